@@ -1,0 +1,90 @@
+#include "release_check.h"
+
+#include "readable_string.h"
+#include "release_catalogue.h"
+#ifdef _WIN32
+#include "win32_system_access.h"
+#endif
+
+namespace {
+
+// Lives for the whole process; filled by the first inspection.
+std::vector<std::u16string> s_valueNameFormats;
+
+constexpr std::u16string_view kLineEnd = u"\r\n";
+
+}  // namespace
+
+const std::vector<std::u16string>& ValueNameFormats() {
+    if (s_valueNameFormats.empty()) {
+        s_valueNameFormats.assign(kValueNameTemplates.begin(), kValueNameTemplates.end());
+    }
+    return s_valueNameFormats;
+}
+
+bool ReleaseInspection::HasProblem() const {
+    if (!keyOpened) return true;
+    for (const ValueInspection& value : values) {
+        if (value.state != ValueState::Ok) return true;
+    }
+    return false;
+}
+
+ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system) {
+    ReleaseInspection inspection{std::u16string(label), code, KeyPathFor(code), false, {}};
+    const std::vector<std::u16string>& formats = ValueNameFormats();
+    inspection.values.reserve(formats.size());
+
+    const std::unique_ptr<RegistryKey> key = system.OpenLocalMachineKey(inspection.keyPath);
+    inspection.keyOpened = key != nullptr;
+
+    ValueBuffer buffer;
+    for (const std::u16string& format : formats) {
+        ValueInspection value{FormatWithCode(format, code), ValueState::NotFound, {}};
+        if (key) {
+            buffer.fill(0);
+            const ValueQuery query = key->QueryValue(value.name, buffer.data(), kValueByteLimit);
+            if (const auto text = ReadableString(query, buffer)) {
+                value.path.assign(*text);
+                const std::uint32_t attributes = system.FileAttributes(value.path);
+                const bool isFolder =
+                    attributes != kInvalidFileAttributes && (attributes & kDirectoryAttribute) != 0;
+                value.state = isFolder ? ValueState::Ok : ValueState::NotADirectory;
+            }
+        }
+        inspection.values.push_back(std::move(value));
+    }
+    return inspection;
+}
+
+std::u16string FormatReport(const ReleaseInspection& inspection) {
+    std::u16string block;
+    block.append(u"Checking Version ").append(inspection.label).append(kLineEnd);
+    if (!inspection.keyOpened) {
+        block.append(u"Unable to open registry key ").append(inspection.keyPath).append(kLineEnd);
+    }
+    for (const ValueInspection& value : inspection.values) {
+        switch (value.state) {
+        case ValueState::Ok:
+            break;
+        case ValueState::NotFound:
+            block.append(value.name).append(u" not found in registry").append(kLineEnd);
+            break;
+        case ValueState::NotADirectory:
+            block.append(value.name).append(u" = ").append(value.path).append(u" Not a directory").append(kLineEnd);
+            break;
+        }
+    }
+    if (!inspection.HasProblem()) block.append(u"No problems found.").append(kLineEnd);
+    return block;
+}
+
+std::u16string CheckRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system) {
+    return FormatReport(InspectRelease(label, code, system));
+}
+
+#ifdef _WIN32
+std::u16string CheckRelease(std::u16string_view label, std::int32_t code) {
+    return CheckRelease(label, code, ThisMachine());
+}
+#endif

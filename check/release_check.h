@@ -1,0 +1,48 @@
+// Inspects the setup record of one release and reports on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system_access.h"
+
+enum class ValueState {
+    Ok,             // a readable string naming an existing folder
+    NotFound,       // key not open, value missing or not a readable string
+    NotADirectory,  // a readable string, but no folder of that name
+};
+
+struct ValueInspection {
+    std::u16string name;
+    ValueState state;
+    std::u16string path;  // the text as stored; empty unless it was readable
+};
+
+// Everything one inspection found; the report text is derived from it.
+struct ReleaseInspection {
+    std::u16string label;
+    std::int32_t code;
+    std::u16string keyPath;
+    bool keyOpened;
+    std::vector<ValueInspection> values;  // in template order
+
+    bool HasProblem() const;
+};
+
+// The value-name templates in inspection order, filled on first use.
+const std::vector<std::u16string>& ValueNameFormats();
+
+ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system);
+
+// The report block: CR LF-terminated lines naming the release and each
+// problem, or "No problems found.".
+std::u16string FormatReport(const ReleaseInspection& inspection);
+
+std::u16string CheckRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system);
+
+#ifdef _WIN32
+// Against this machine's registry and file system.
+std::u16string CheckRelease(std::u16string_view label, std::int32_t code);
+#endif

@@ -1,0 +1,12 @@
+// The release check's access to this Windows machine.
+#pragma once
+
+#include "system_access.h"
+
+class Win32SystemAccess final : public SystemAccess {
+public:
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const override;
+    std::uint32_t FileAttributes(const std::u16string& path) const override;
+};
+
+const SystemAccess& ThisMachine();

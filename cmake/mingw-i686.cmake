@@ -1,0 +1,4 @@
+# 32-bit Windows: the release build.
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(TALLISK_TRIPLE i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

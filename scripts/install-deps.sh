@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a Debian 12 machine, and only
+# what is missing, so a second run costs a few dpkg queries.
+#   install-deps.sh build   cross compilers and Wine (enough to build and run)
+#   install-deps.sh test    everything, including the 32-bit Wine route
+set -euo pipefail
+
+want=${1:-test}
+[ "$(id -u)" = 0 ] || { echo "install-deps: run as root (apt-get)" >&2; exit 1; }
+
+pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
+      wine64 xvfb xdotool imagemagick python3)
+if [ "$want" = test ]; then
+    pkgs+=(googletest clang libclang-rt-14-dev xclip file binutils-mingw-w64-i686)
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing+=("$p")
+done
+
+need_wine32=no
+if [ "$want" = test ]; then
+    dpkg-query -W -f='${Status}\n' wine32:i386 2>/dev/null | grep -q '^install ok installed' || need_wine32=yes
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+updated=no
+apt_update() { [ $updated = yes ] || { apt-get update -qq; updated=yes; }; }
+
+if [ $need_wine32 = yes ]; then
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    updated=no
+    missing+=(wine32:i386)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "install-deps: installing ${missing[*]}"
+    apt_update
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The 32-bit Wine loader runs through qemu-user's static i386 emulator, which
+# must come from bookworm-backports (qemu 7.2 cannot map Wine's shared data).
+if [ "$want" = test ]; then
+    qemu=/usr/local/lib/tallisk/qemu-i386
+    if [ ! -x $qemu ]; then
+        uri=$(apt-get indextargets --format '$(URI)' 'Created-By: Packages' | grep -m1 -o '^.*/debian/' || true)
+        [ -n "$uri" ] || uri=http://deb.debian.org/debian/
+        list=/etc/apt/sources.list.d/tallisk-backports.list
+        [ -f $list ] || echo "deb $uri bookworm-backports main" > $list
+        updated=no; apt_update
+        tmp=$(mktemp -d)
+        (cd "$tmp" && apt-get download -qq -t bookworm-backports qemu-user >/dev/null)
+        dpkg-deb -x "$tmp"/qemu-user_*.deb "$tmp/x"
+        install -D -m 755 "$tmp/x/usr/bin/qemu-i386" $qemu
+        rm -rf "$tmp"
+    fi
+    # binfmt_misc lets Wine start its own further 32-bit processes too.
+    bf=/proc/sys/fs/binfmt_misc
+    [ -e $bf/register ] || mount -t binfmt_misc binfmt_misc $bf
+    if [ ! -e $bf/tallisk-i386 ]; then
+        printf '%s' ':tallisk-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$qemu"':F' > $bf/register
+    fi
+fi
+echo "install-deps: ready ($want)"

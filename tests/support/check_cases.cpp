@@ -1,0 +1,181 @@
+#include "check_cases.h"
+
+namespace {
+
+constexpr std::uint32_t REG_SZ_ = 1;
+constexpr std::uint32_t REG_EXPAND_SZ_ = 2;
+constexpr std::uint32_t REG_BINARY_ = 3;
+constexpr std::uint32_t REG_DWORD_ = 4;
+constexpr std::uint32_t REG_MULTI_SZ_ = 7;
+
+const std::u16string kKey240 = u"SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS240\\Destinations";
+
+// A string value with its terminating zero, as installers write them.
+FixtureValue Sz(std::u16string name, std::u16string text, std::uint32_t type = REG_SZ_) {
+    text.push_back(u'\0');
+    return {std::move(name), type, std::move(text)};
+}
+
+FixtureValue Raw(std::u16string name, std::uint32_t type, std::u16string units, bool oddByte = false) {
+    return {std::move(name), type, std::move(units), oddByte};
+}
+
+FixtureValue Only64(FixtureValue value) {
+    value.view = View::Registry64Only;
+    return value;
+}
+
+// Release 7.2's four values naming four existing folders.
+std::vector<FixtureValue> Sound240() {
+    return {Sz(u"APRSYS240_ENGXEQ", u"{root}\\engxeq"), Sz(u"APRSYS240_ENG", u"{root}\\eng"),
+            Sz(u"APRSYS240_GUI", u"{root}\\gui"), Sz(u"ASPENPLUS240_GUIFORMS", u"{root}\\guiforms")};
+}
+
+std::vector<FixturePath> Folders240() {
+    return {{u"engxeq", PathKind::Folder}, {u"eng", PathKind::Folder},
+            {u"gui", PathKind::Folder}, {u"guiforms", PathKind::Folder}};
+}
+
+std::vector<FixtureValue> Replace(std::vector<FixtureValue> values, std::size_t index, FixtureValue value) {
+    values.at(index) = std::move(value);
+    return values;
+}
+
+const std::u16string kNoRecord240 =
+    u"Checking Version 7.2\r\n"
+    u"Unable to open registry key SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS240\\Destinations\r\n"
+    u"APRSYS240_ENGXEQ not found in registry\r\n"
+    u"APRSYS240_ENG not found in registry\r\n"
+    u"APRSYS240_GUI not found in registry\r\n"
+    u"ASPENPLUS240_GUIFORMS not found in registry\r\n";
+
+const std::u16string kSound240 = u"Checking Version 7.2\r\nNo problems found.\r\n";
+
+std::u16string Repeat(char16_t unit, std::size_t count) { return std::u16string(count, unit); }
+
+std::vector<CheckCase> MakeCases() {
+    // {root}\ plus a name of n units gives a path of root + 1 + n units; the
+    // long-data cases use a path that needs no root so their size is exact.
+    const std::u16string path519 = u"C:\\" + Repeat(u'x', 516);  // 519 units + zero = 1,040 bytes
+    const std::u16string path520 = u"C:\\" + Repeat(u'x', 517);  // 520 units + zero = 1,042 bytes
+
+    return {
+        {"no record", u"7.2", 240, false, false, {}, {}, kNoRecord240},
+        {"sound record", u"7.2", 240, true, false, Sound240(), Folders240(), kSound240},
+        {"key without values", u"7.2", 240, true, false, {}, {},
+         u"Checking Version 7.2\r\n"
+         u"APRSYS240_ENGXEQ not found in registry\r\n"
+         u"APRSYS240_ENG not found in registry\r\n"
+         u"APRSYS240_GUI not found in registry\r\n"
+         u"ASPENPLUS240_GUIFORMS not found in registry\r\n"},
+        {"record only in the 64-bit view", u"7.2", 240, false, true,
+         [] {
+             std::vector<FixtureValue> values;
+             for (FixtureValue& value : Sound240()) values.push_back(Only64(std::move(value)));
+             return values;
+         }(),
+         Folders240(), kNoRecord240},
+        {"other value types are not found", u"7.2", 240, true, false,
+         [] {
+             auto values = Sound240();
+             values[0] = Raw(u"APRSYS240_ENGXEQ", REG_DWORD_, std::u16string(u"\x0001\x0000", 2));
+             // Binary data holding a perfectly good path is still not a string.
+             values[1] = Raw(u"APRSYS240_ENG", REG_BINARY_, std::u16string(u"{root}\\eng") + u'\0');
+             values[2] = Raw(u"APRSYS240_GUI", REG_MULTI_SZ_, std::u16string(u"{root}\\gui") + u'\0' + u'\0');
+             return values;
+         }(),
+         Folders240(),
+         u"Checking Version 7.2\r\n"
+         u"APRSYS240_ENGXEQ not found in registry\r\n"
+         u"APRSYS240_ENG not found in registry\r\n"
+         u"APRSYS240_GUI not found in registry\r\n"},
+        {"empty strings are readable and not folders", u"7.2", 240, true, false,
+         Replace(Replace(Sound240(), 1, Raw(u"APRSYS240_ENG", REG_SZ_, u"")), 3,
+                 Sz(u"ASPENPLUS240_GUIFORMS", u"")),
+         Folders240(),
+         u"Checking Version 7.2\r\n"
+         u"APRSYS240_ENG =  Not a directory\r\n"
+         u"ASPENPLUS240_GUIFORMS =  Not a directory\r\n"},
+        {"a file and a missing path are not folders", u"7.2", 240, true, false,
+         Replace(Replace(Sound240(), 0, Sz(u"APRSYS240_ENGXEQ", u"{root}\\setup.log")), 2,
+                 Sz(u"APRSYS240_GUI", u"{root}\\missing\\GUI")),
+         {{u"setup.log", PathKind::File}, {u"eng", PathKind::Folder}, {u"guiforms", PathKind::Folder}},
+         u"Checking Version 7.2\r\n"
+         u"APRSYS240_ENGXEQ = {root}\\setup.log Not a directory\r\n"
+         u"APRSYS240_GUI = {root}\\missing\\GUI Not a directory\r\n"},
+        {"expandable strings are not expanded", u"7.2", 240, true, false,
+         Replace(Replace(Sound240(), 1, Sz(u"APRSYS240_ENG", u"%SystemRoot%", REG_EXPAND_SZ_)), 2,
+                 Sz(u"APRSYS240_GUI", u"{root}\\gui", REG_EXPAND_SZ_)),
+         Folders240(),
+         u"Checking Version 7.2\r\n"
+         u"APRSYS240_ENG = %SystemRoot% Not a directory\r\n"},
+        {"data over 1,040 bytes is not found, 1,040 bytes is read", u"7.2", 240, true, false,
+         Replace(Replace(Sound240(), 0, Sz(u"APRSYS240_ENGXEQ", path520)), 1, Sz(u"APRSYS240_ENG", path519)),
+         Folders240(),
+         u"Checking Version 7.2\r\n"
+         u"APRSYS240_ENGXEQ not found in registry\r\n"
+         u"APRSYS240_ENG = " + path519 + u" Not a directory\r\n"},
+        {"odd byte counts and missing terminators are not found", u"7.2", 240, true, false,
+         Replace(Replace(Replace(Sound240(), 0, Raw(u"APRSYS240_ENGXEQ", REG_SZ_, u"{root}\\engxeq", false)), 1,
+                         Raw(u"APRSYS240_ENG", REG_SZ_, std::u16string(u"{root}\\eng") + u'\0', true)),
+                 3, Raw(u"ASPENPLUS240_GUIFORMS", REG_SZ_, u"", true)),
+         Folders240(),
+         u"Checking Version 7.2\r\n"
+         u"APRSYS240_ENGXEQ not found in registry\r\n"
+         u"APRSYS240_ENG not found in registry\r\n"
+         u"ASPENPLUS240_GUIFORMS not found in registry\r\n"},
+        {"text ends at the first zero unit", u"7.2", 240, true, false,
+         Replace(Replace(Sound240(), 0,
+                         Raw(u"APRSYS240_ENGXEQ", REG_SZ_,
+                             std::u16string(u"{root}\\engxeq") + u'\0' + u"{root}\\nowhere" + u'\0')),
+                 3,
+                 Raw(u"ASPENPLUS240_GUIFORMS", REG_SZ_,
+                     std::u16string(u"{root}\\nowhere") + u'\0' + u"{root}\\guiforms" + u'\0')),
+         Folders240(),
+         u"Checking Version 7.2\r\n"
+         u"ASPENPLUS240_GUIFORMS = {root}\\nowhere Not a directory\r\n"},
+        {"value names are matched without regard to case", u"7.2", 240, true, false,
+         Replace(Sound240(), 2, Sz(u"aprsys240_gui", u"{root}\\gui")), Folders240(), kSound240},
+        {"non-ASCII folder names survive", u"8.6", 320, true, false,
+         {Sz(u"APRSYS320_ENGXEQ", u"{root}\\Ingeniería"), Sz(u"APRSYS320_ENG", u"{root}\\Ingeniería"),
+          Sz(u"APRSYS320_GUI", u"{root}\\用户界面"), Sz(u"ASPENPLUS320_GUIFORMS", u"{root}\\Formulaire é")},
+         {{u"Ingeniería", PathKind::Folder}, {u"用户界面", PathKind::Folder}},
+         u"Checking Version 8.6\r\n"
+         u"ASPENPLUS320_GUIFORMS = {root}\\Formulaire é Not a directory\r\n"},
+        {"a problem on every kind of line, in template order", u"2006.5", 210, true, false,
+         {Sz(u"APRSYS210_ENGXEQ", u"{root}\\a"), Sz(u"APRSYS210_GUI", u"{root}\\b"),
+          Raw(u"ASPENPLUS210_GUIFORMS", REG_SZ_, u"{root}")},
+         {{u"a", PathKind::Folder}},
+         u"Checking Version 2006.5\r\n"
+         u"APRSYS210_ENG not found in registry\r\n"
+         u"APRSYS210_GUI = {root}\\b Not a directory\r\n"
+         u"ASPENPLUS210_GUIFORMS not found in registry\r\n"},
+    };
+}
+
+}  // namespace
+
+const std::vector<CheckCase>& CheckCases() {
+    static const std::vector<CheckCase> cases = MakeCases();
+    return cases;
+}
+
+void PrintTo(const CheckCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+std::u16string WithRoot(std::u16string text, const std::u16string& root) {
+    static const std::u16string marker = u"{root}";
+    for (std::size_t at = text.find(marker); at != std::u16string::npos; at = text.find(marker, at + root.size())) {
+        text.replace(at, marker.size(), root);
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> ValueBytes(const FixtureValue& value, const std::u16string& root) {
+    std::vector<std::uint8_t> bytes;
+    for (const char16_t unit : WithRoot(value.units, root)) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    if (value.oddByte) bytes.push_back(0x41);
+    return bytes;
+}

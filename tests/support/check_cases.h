@@ -1,0 +1,51 @@
+// Registry states and the report block each must give. The same table runs
+// against the in-memory machine and against a real Windows registry.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+enum class View { Registry32, Registry64Only };
+
+// One value as the registry holds it: its type and exact data, given as
+// UTF-16 units, optionally followed by one odd byte. "{root}" in the units
+// stands for the fixture root.
+struct FixtureValue {
+    std::u16string name;
+    std::uint32_t type;
+    std::u16string units;
+    bool oddByte = false;
+    View view = View::Registry32;
+};
+
+enum class PathKind { Folder, File };
+
+// A file-system entry below the fixture root, named relative to it.
+struct FixturePath {
+    std::u16string relative;
+    PathKind kind;
+};
+
+struct CheckCase {
+    const char* name;
+    std::u16string label;
+    std::int32_t code;
+    bool key32;  // whether the Destinations key exists in the 32-bit view
+    bool key64;  // whether it exists in the 64-bit view, which must not be read
+    std::vector<FixtureValue> values;
+    std::vector<FixturePath> paths;
+    std::u16string expected;  // "{root}" stands for the fixture root
+};
+
+const std::vector<CheckCase>& CheckCases();
+
+// Keeps test output readable: a case prints as its name.
+void PrintTo(const CheckCase& testCase, std::ostream* out);
+
+// text with every "{root}" replaced by root (which has no trailing separator).
+std::u16string WithRoot(std::u16string text, const std::u16string& root);
+
+// The value's data as the registry stores it, little-endian, with the root filled in.
+std::vector<std::uint8_t> ValueBytes(const FixtureValue& value, const std::u16string& root);

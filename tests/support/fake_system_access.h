@@ -1,0 +1,37 @@
+// An in-memory machine: registry keys of the 32-bit view with raw values,
+// and file-system entries with attribute bits. Lookups ignore ASCII case,
+// as the registry and the Windows file system do.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "check_cases.h"
+#include "system_access.h"
+
+class FakeSystemAccess final : public SystemAccess {
+public:
+    void AddKey(const std::u16string& path);
+    // Adds the key too.
+    void SetValue(const std::u16string& keyPath, const std::u16string& name, std::uint32_t type,
+                  std::vector<std::uint8_t> bytes);
+    void SetAttributes(const std::u16string& path, std::uint32_t attributes);
+
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const override;
+    std::uint32_t FileAttributes(const std::u16string& path) const override;
+
+    struct StoredValue {
+        std::uint32_t type;
+        std::vector<std::uint8_t> bytes;
+    };
+    using Values = std::map<std::u16string, StoredValue>;
+
+private:
+    std::map<std::u16string, Values> keys_;            // by folded path
+    std::map<std::u16string, std::uint32_t> attributes_;  // by folded path
+};
+
+// A machine holding one case's 32-bit record and paths below root.
+FakeSystemAccess FakeMachineFor(const CheckCase& testCase, const std::u16string& root);
