@@ -1,0 +1,64 @@
+// The application object: one per process, constructed as a global before
+// start-up, which then calls InitInstance.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "handles.h"
+#include "message_map.h"
+
+namespace fw {
+
+class Dialog;
+
+class App : public CommandTarget {
+public:
+    App();
+    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    static App* Current();
+
+    // Looks for a language resource library beside the executable; the first
+    // that loads supplies every resource from then on. Returns TRUE.
+    virtual BOOL InitInstance();
+    // Called when InitInstance returns FALSE or the message loop ends.
+    virtual int ExitInstance();
+
+    // The executable's file name without its extension.
+    const std::wstring& Name() const { return name_; }
+    HINSTANCE Instance() const { return instance_; }
+    // The module that supplies dialogs, icons and strings.
+    HINSTANCE ResourceInstance() const;
+
+    // Records where per-user settings would live. Nothing is read or written.
+    void SetRegistryKey(const wchar_t* company);
+    const std::wstring& RegistryKey() const { return registryKey_; }
+    const std::wstring& ProfileName() const { return profileName_; }
+
+    Dialog* MainWindow() const { return mainWindow_; }
+    void SetMainWindow(Dialog* window) { mainWindow_ = window; }
+    HWND MainWindowHandle() const;
+
+    // Opens the help file named like the executable at the main dialog's topic.
+    void OnHelp();
+
+    // Start-up and shut-down around InitInstance; used by the entry point.
+    int Run(HINSTANCE instance);
+
+private:
+    void LoadLanguageLibrary();
+
+    HINSTANCE instance_ = nullptr;
+    std::wstring path_;  // the executable's full path
+    std::wstring name_;
+    std::wstring registryKey_;
+    std::wstring profileName_;
+    UniqueModule languageLibrary_;
+    Dialog* mainWindow_ = nullptr;
+};
+
+}  // namespace fw
