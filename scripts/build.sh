@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the Windows trees, and with "native" also the
+# Linux tree of unit tests and fuzzers.
+#   build.sh            build/win-i686 (release) and build/win-x86_64 (tests)
+#   build.sh native     the same plus build/native
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+configure() {  # dir, extra cmake arguments...
+    local dir=$1; shift
+    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DTALLISK_WERROR=ON "$@" >/dev/null
+}
+
+configure build/win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+configure build/win-x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+if [ "${1:-}" = native ]; then
+    CXX=clang++ configure build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+
+for dir in build/win-i686 build/win-x86_64 ${1:+build/native}; do
+    ninja --quiet -C "$dir" || { echo "build failed in $dir" >&2; exit 1; }
+done

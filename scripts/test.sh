@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native unit tests and bounded
+# fuzzing under ctest, then the Windows-side suites under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test
+scripts/build.sh native
+
+status=0
+ctest --test-dir build/native --output-on-failure || status=1
+python3 tests/release/check_pe.py build/win-i686/bin/Tallisk.exe --arch i386 || status=1
+python3 tests/release/check_pe.py build/win-x86_64/bin/Tallisk.exe --arch amd64 || status=1
+python3 tests/wine/run_tests.py || status=1
+exit $status
