@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+
+#include "fake_system_access.h"
+#include "release_catalogue.h"
+#include "release_check.h"
+#include "sample_machine.h"
+#include "utf8.h"
+
+namespace {
+
+const std::u16string kRoot = u"D:\\Sample Machine";
+
+class SampleMachineTest : public testing::TestWithParam<CheckCase> {};
+
+std::string CaseName(const testing::TestParamInfo<CheckCase>& info) {
+    std::string name;
+    for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+// Places one more release on a machine that may already hold others, as
+// the Windows-side fixture does when it applies the whole sample.
+void AddRelease(FakeSystemAccess& machine, const CheckCase& release, const std::u16string& root) {
+    const std::u16string keyPath = KeyPathFor(release.code);
+    if (release.key32) machine.AddKey(keyPath);
+    for (const FixtureValue& value : release.values) {
+        if (value.view == View::Registry32) machine.SetValue(keyPath, value.name, value.type, ValueBytes(value, root));
+    }
+    for (const FixturePath& path : release.paths) {
+        machine.SetAttributes(root + u"\\" + path.relative, path.kind == PathKind::Folder ? 0x10 : 0x80);
+    }
+}
+
+}  // namespace
+
+TEST_P(SampleMachineTest, ReleaseAloneGivesItsBlock) {
+    const CheckCase& release = GetParam();
+    const FakeSystemAccess machine = FakeMachineFor(release, kRoot);
+    EXPECT_EQ(ToUtf8(CheckRelease(release.label, release.code, machine)), ToUtf8(WithRoot(release.expected, kRoot)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, SampleMachineTest, testing::ValuesIn(SampleMachine()), CaseName);
+
+TEST(SampleMachine, HoldsEveryCataloguedReleaseInCatalogueOrder) {
+    std::vector<std::pair<std::string, int>> catalogue;
+    for (const ReleaseEntry* row = ReleaseTable; row->code != CHECK_ALL; ++row) {
+        catalogue.emplace_back(ToUtf8(row->label), row->code);
+    }
+    std::vector<std::pair<std::string, int>> sample;
+    for (const CheckCase& release : SampleMachine()) sample.emplace_back(ToUtf8(release.label), release.code);
+    EXPECT_EQ(sample, catalogue);
+}
+
+// With all eight records on one machine, no release may borrow another's
+// folders: every block must still read as it does alone.
+TEST(SampleMachine, ReleasesDoNotInterfereOnOneMachine) {
+    FakeSystemAccess machine;
+    for (const CheckCase& release : SampleMachine()) AddRelease(machine, release, kRoot);
+
+    std::u16string checkAll;
+    for (const CheckCase& release : SampleMachine()) {
+        checkAll += CheckRelease(release.label, release.code, machine) + u"\r\n";
+    }
+    EXPECT_EQ(ToUtf8(checkAll), ToUtf8(ExpectedCheckAll(kRoot)));
+    // Every block, the last one included, is followed by an empty line.
+    const std::string all = ToUtf8(ExpectedCheckAll(kRoot));
+    const std::string tail = "\r\n\r\nChecking Version 8.6\r\nNo problems found.\r\n\r\n";
+    ASSERT_GT(all.size(), tail.size());
+    EXPECT_EQ(all.substr(all.size() - tail.size()), tail);
+
+    std::set<std::u16string> folders;
+    for (const CheckCase& release : SampleMachine()) {
+        for (const FixturePath& path : release.paths) {
+            EXPECT_TRUE(folders.insert(path.relative).second) << ToUtf8(path.relative) << " is shared";
+        }
+    }
+}
+
+// The sample is meant to show sound and broken records side by side.
+TEST(SampleMachine, ShowsSoundRecordsAndEveryKindOfProblemLine) {
+    int sound = 0;
+    bool keyLine = false, notFound = false, notADirectory = false, emptyPath = false;
+    for (const CheckCase& release : SampleMachine()) {
+        const std::string block = ToUtf8(release.expected);
+        sound += block.find("No problems found.") != std::string::npos;
+        keyLine |= block.find("Unable to open registry key") != std::string::npos;
+        notFound |= block.find(" not found in registry") != std::string::npos && release.key32;
+        notADirectory |= block.find(" Not a directory") != std::string::npos;
+        emptyPath |= block.find(" =  Not a directory") != std::string::npos;
+    }
+    EXPECT_EQ(sound, 2);
+    EXPECT_TRUE(keyLine && notFound && notADirectory && emptyPath);
+}
