@@ -295,6 +295,8 @@ class _Xvfb:
 class WineSession:
     """A fresh copy of the template prefix with a warm wineserver (and Xvfb)."""
 
+    # display: True for a private Xvfb, 'host' for the caller's own DISPLAY,
+    # False for none.
     def __init__(self, name='run', display=True):
         self.name = name
         self.display = display
@@ -317,9 +319,14 @@ class WineSession:
         self._lock.acquire()
         try:
             self._fresh_prefix()
-            if self.display:
+            if self.display == 'host':
+                display = os.environ.get('DISPLAY')
+            elif self.display:
                 self._xvfb.start()
-            self.env = _wine_env(self.prefix, self._xvfb.display)
+                display = self._xvfb.display
+            else:
+                display = None
+            self.env = _wine_env(self.prefix, display)
             self._start_server()
         except BaseException:
             if self.env:
