@@ -1,6 +1,9 @@
-// UTF-16 to UTF-8 for test output and comparisons.
+// UTF-8 for test output and comparisons: the same encoding the console
+// companion writes.
 #pragma once
 
 #include <string>
 
-std::string ToUtf8(const std::u16string& text);
+#include "report_text.h"
+
+inline std::string ToUtf8(const std::u16string& text) { return EncodeUtf8(text); }

@@ -1,0 +1,114 @@
+#include "release_json.h"
+
+#include "report_text.h"
+
+const char* ValueStateName(ValueState state) {
+    switch (state) {
+    case ValueState::Ok:
+        return "ok";
+    case ValueState::NotFound:
+        return "not found";
+    case ValueState::NotADirectory:
+        return "not a directory";
+    }
+    return "not found";
+}
+
+std::string JsonString(std::u16string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (const char16_t unit : text) {
+        switch (unit) {
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\\':
+            out += "\\\\";
+            break;
+        case u'\b':
+            out += "\\b";
+            break;
+        case u'\f':
+            out += "\\f";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
+        default:
+            if (unit >= 0x20 && unit < 0x7F) {
+                out += static_cast<char>(unit);
+            } else {
+                out += "\\u";
+                for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+void AppendValue(std::string& out, const ValueInspection& value) {
+    out += "        {\"name\": ";
+    out += JsonString(value.name);
+    out += ", \"state\": \"";
+    out += ValueStateName(value.state);
+    out += "\", \"path\": ";
+    // Only a value that could not be read has no path; an empty stored
+    // string is a path, and an empty one.
+    out += value.state == ValueState::NotFound ? std::string("null") : JsonString(value.path);
+    out += '}';
+}
+
+void AppendRelease(std::string& out, const ReleaseInspection& inspection) {
+    out += "    {";
+    out += kLineEnd;
+    out += "      \"label\": " + JsonString(inspection.label) + ',' + kLineEnd;
+    out += "      \"code\": " + std::to_string(inspection.code) + ',' + kLineEnd;
+    out += "      \"keyPath\": " + JsonString(inspection.keyPath) + ',' + kLineEnd;
+    out += std::string("      \"keyOpened\": ") + Bool(inspection.keyOpened) + ',' + kLineEnd;
+    out += std::string("      \"problems\": ") + Bool(inspection.HasProblem()) + ',' + kLineEnd;
+    out += "      \"values\": [";
+    out += kLineEnd;
+    for (std::size_t i = 0; i < inspection.values.size(); ++i) {
+        AppendValue(out, inspection.values[i]);
+        if (i + 1 < inspection.values.size()) out += ',';
+        out += kLineEnd;
+    }
+    out += "      ]";
+    out += kLineEnd;
+    out += "    }";
+}
+
+}  // namespace
+
+std::string ReleasesJson(const std::vector<ReleaseInspection>& inspections) {
+    std::string out = "{";
+    out += kLineEnd;
+    out += std::string("  \"problems\": ") + Bool(AnyProblem(inspections)) + ',' + kLineEnd;
+    out += "  \"releases\": [";
+    out += kLineEnd;
+    for (std::size_t i = 0; i < inspections.size(); ++i) {
+        AppendRelease(out, inspections[i]);
+        if (i + 1 < inspections.size()) out += ',';
+        out += kLineEnd;
+    }
+    out += "  ]";
+    out += kLineEnd;
+    out += '}';
+    out += kLineEnd;
+    return out;
+}

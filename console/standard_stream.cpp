@@ -1,0 +1,54 @@
+#include "standard_stream.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "report_text.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
+
+namespace {
+
+// Older consoles refuse large single writes; a chunk never splits a
+// surrogate pair, so each chunk is whole text.
+constexpr std::size_t kConsoleChunkUnits = 8192;
+
+bool WriteConsoleText(HANDLE console, std::u16string_view text) {
+    while (!text.empty()) {
+        std::size_t count = std::min(text.size(), kConsoleChunkUnits);
+        if (count < text.size() && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
+        DWORD written = 0;
+        if (!WriteConsoleW(console, reinterpret_cast<const wchar_t*>(text.data()), static_cast<DWORD>(count),
+                           &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        text.remove_prefix(std::min<std::size_t>(written, text.size()));
+    }
+    return true;
+}
+
+bool WriteBytes(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), count, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteStandard(StandardStream stream, std::u16string_view text) {
+    if (text.empty()) return true;
+    // Not owned: the standard handles belong to the process and stay open.
+    const HANDLE handle = GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (handle == nullptr) return true;
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) return WriteConsoleText(handle, text);
+    return WriteBytes(handle, EncodeUtf8(text));
+}

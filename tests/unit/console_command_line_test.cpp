@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "command_line.h"
+#include "utf8.h"
+
+namespace {
+
+const char* const kAllLabels[] = {"2006.5", "7.2", "7.3", "7.3.2", "8.0", "8.2", "8.4", "8.6"};
+
+std::vector<std::string> Labels(const Command& command) {
+    std::vector<std::string> labels;
+    for (const ReleaseEntry& release : command.releases) labels.push_back(ToUtf8(release.label));
+    return labels;
+}
+
+Command Parse(const std::vector<std::u16string>& arguments) {
+    const std::vector<std::u16string_view> views(arguments.begin(), arguments.end());
+    return ParseCommandLine(views);
+}
+
+std::string Show(const std::vector<std::u16string>& arguments) {
+    std::string shown;
+    for (const std::u16string& argument : arguments) shown += "[" + ToUtf8(argument) + "]";
+    return shown;
+}
+
+}  // namespace
+
+TEST(ParseCommandLine, SelectsReleasesInCatalogueOrderOnceEach) {
+    const std::vector<std::string> all(std::begin(kAllLabels), std::end(kAllLabels));
+    const struct {
+        std::vector<std::u16string> arguments;
+        std::vector<std::string> labels;
+        ReportLayout layout;
+        OutputFormat format;
+    } cases[] = {
+        {{}, all, ReportLayout::BlocksWithSpacing, OutputFormat::Text},
+        {{u"--json"}, all, ReportLayout::BlocksWithSpacing, OutputFormat::Json},
+        {{u"--json", u"--json"}, all, ReportLayout::BlocksWithSpacing, OutputFormat::Json},
+        {{u"7.2"}, {"7.2"}, ReportLayout::SingleBlock, OutputFormat::Text},
+        {{u"7.3.2"}, {"7.3.2"}, ReportLayout::SingleBlock, OutputFormat::Text},
+        {{u"7.2", u"7.2"}, {"7.2"}, ReportLayout::SingleBlock, OutputFormat::Text},
+        {{u"8.6", u"7.2"}, {"7.2", "8.6"}, ReportLayout::BlocksWithSpacing, OutputFormat::Text},
+        {{u"8.6", u"--json", u"2006.5", u"8.6"}, {"2006.5", "8.6"}, ReportLayout::BlocksWithSpacing,
+         OutputFormat::Json},
+        {{u"7.3", u"7.3.2"}, {"7.3", "7.3.2"}, ReportLayout::BlocksWithSpacing, OutputFormat::Text},
+        // Every label named: the same as Check All.
+        {{u"8.6", u"8.4", u"8.2", u"8.0", u"7.3.2", u"7.3", u"7.2", u"2006.5"}, all,
+         ReportLayout::BlocksWithSpacing, OutputFormat::Text},
+        {{u"7.2", u"--json"}, {"7.2"}, ReportLayout::SingleBlock, OutputFormat::Json},
+    };
+    for (const auto& c : cases) {
+        const Command command = Parse(c.arguments);
+        EXPECT_EQ(command.action, Action::Check) << Show(c.arguments);
+        EXPECT_EQ(Labels(command), c.labels) << Show(c.arguments);
+        EXPECT_EQ(command.layout, c.layout) << Show(c.arguments);
+        EXPECT_EQ(command.format, c.format) << Show(c.arguments);
+        EXPECT_TRUE(command.error.empty()) << Show(c.arguments);
+    }
+}
+
+TEST(ParseCommandLine, SelectedReleasesCarryTheirCatalogueCodes) {
+    const Command command = Parse({u"8.4", u"7.3.2"});
+    ASSERT_EQ(command.releases.size(), 2u);
+    EXPECT_EQ(command.releases[0].code, 260);
+    EXPECT_EQ(command.releases[1].code, 300);
+}
+
+TEST(ParseCommandLine, HelpAndVersionStandAlone) {
+    const struct {
+        std::vector<std::u16string> arguments;
+        Action action;
+    } cases[] = {
+        {{u"--help"}, Action::Help},
+        {{u"-h"}, Action::Help},
+        {{u"/?"}, Action::Help},
+        {{u"--version"}, Action::Version},
+    };
+    for (const auto& c : cases) {
+        const Command command = Parse(c.arguments);
+        EXPECT_EQ(command.action, c.action) << Show(c.arguments);
+        EXPECT_TRUE(command.releases.empty()) << Show(c.arguments);
+    }
+}
+
+TEST(ParseCommandLine, RejectsWhatItDoesNotKnowWithOneLineNamingTheReleasesAndHelp) {
+    const struct {
+        std::vector<std::u16string> arguments;
+        const char* problem;
+    } cases[] = {
+        {{u"9.9"}, "unknown release \"9.9\""},
+        {{u"7.2", u"9.9"}, "unknown release \"9.9\""},
+        {{u"8"}, "unknown release \"8\""},
+        {{u"7.3.2 "}, "unknown release \"7.3.2 \""},
+        {{u"Check All"}, "unknown release \"Check All\""},
+        {{u"9\r\n9"}, "unknown release \"9??9\""},
+        {{u"2006,5"}, "unknown release \"2006,5\""},
+        {{u"--bogus"}, "unknown option \"--bogus\""},
+        {{u"--JSON"}, "unknown option \"--JSON\""},
+        {{u"--json=yes"}, "unknown option \"--json=yes\""},
+        {{u"-"}, "unknown option \"-\""},
+        {{u"/json"}, "unknown option \"/json\""},
+        {{u"-7.2"}, "unknown option \"-7.2\""},
+        {{u"7.2", u"--bogus", u"9.9"}, "unknown option \"--bogus\""},
+        {{u""}, "stray argument \"\""},
+        {{u"7.2", u""}, "stray argument \"\""},
+        {{u"7.2", u"--help"}, "stray argument \"7.2\" beside --help"},
+        {{u"--help", u"7.2"}, "stray argument \"7.2\" beside --help"},
+        {{u"--version", u"--json"}, "stray argument \"--json\" beside --version"},
+        {{u"--json", u"--version"}, "stray argument \"--json\" beside --version"},
+        {{u"--help", u"--version"}, "stray argument \"--version\" beside --help"},
+        {{u"9.9", u"-h"}, "stray argument \"9.9\" beside -h"},
+    };
+    for (const auto& c : cases) {
+        const Command command = Parse(c.arguments);
+        EXPECT_EQ(command.action, Action::UsageError) << Show(c.arguments);
+        EXPECT_TRUE(command.releases.empty()) << Show(c.arguments);
+        const std::string error = ToUtf8(command.error);
+        EXPECT_EQ(error, std::string("tallisk-check: ") + c.problem +
+                             "; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6; see --help")
+            << Show(c.arguments);
+        EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << Show(c.arguments);
+    }
+}
+
+TEST(ParseCommandLine, CatalogueOrderIsTheDialogsSortedListOrder) {
+    // Check All in the dialog walks its sorted list; the console walks the
+    // catalogue. The texts agree only while these orders do.
+    const std::vector<std::string> labels = Labels(Parse({}));
+    std::vector<std::string> sorted = labels;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(labels, sorted);
+}
+
+TEST(HelpText, NamesEveryOptionAndReleaseInCrLfLines) {
+    const std::string help = ToUtf8(HelpText());
+    for (const char* word : {"--json", "--help", "--version", "Exit status"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+    EXPECT_NE(help.find("2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6\r\n"), std::string::npos);
+    ASSERT_GE(help.size(), 2u);
+    EXPECT_EQ(help.substr(help.size() - 2), "\r\n");
+    for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1)) {
+        ASSERT_GT(at, 0u);
+        EXPECT_EQ(help[at - 1], '\r') << "bare line feed at " << at;
+    }
+}
+
+TEST(VersionText, IsTheProgramAndItsVersion) { EXPECT_EQ(ToUtf8(VersionText()), "tallisk-check 1.0.3.0\r\n"); }
