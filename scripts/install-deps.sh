@@ -11,7 +11,7 @@ want=${1:-test}
 pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
       wine64 xvfb xdotool imagemagick python3)
 if [ "$want" = test ]; then
-    pkgs+=(googletest clang libclang-rt-14-dev xclip file binutils-mingw-w64-i686)
+    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip)
 fi
 
 missing=()
