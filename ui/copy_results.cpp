@@ -13,7 +13,7 @@ void CTalliskDlg::OnBnClickedCopy() {
         return;
     }
 
-    const std::wstring text = m_edResults.GetWindowText();
+    const fw::WideString text = m_edResults.GetWindowText();
 
     // Prepared in full before the clipboard is emptied, so a failure here
     // leaves its contents as they were; the framework reports it.

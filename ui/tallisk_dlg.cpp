@@ -37,7 +37,7 @@ BOOL CTalliskDlg::OnInitDialog() {
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
     for (const ReleaseEntry* row = ReleaseTable; row->code != CHECK_ALL; ++row) {
-        const std::wstring label = ToWide(row->label);
+        const fw::WideString label = ToWide(row->label);
         const int index = m_cbVersion.AddString(label.c_str());
         if (index != CB_ERR) m_cbVersion.SetItemData(index, row->code);
     }
@@ -76,7 +76,7 @@ void CTalliskDlg::OnBnClickedCheck() {
     }
 
     const LPARAM selectedCode = m_cbVersion.GetItemData(selected);
-    std::wstring results;
+    fw::WideString results;
     if (selectedCode == CHECK_ALL) {
         const int count = m_cbVersion.GetCount();
         for (int index = 0; index < count; ++index) {

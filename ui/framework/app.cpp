@@ -13,8 +13,8 @@ App* g_app = nullptr;
 // Topics of dialogs in a help file are numbered from here by template ID.
 constexpr DWORD kDialogHelpBase = 0x20000;
 
-std::wstring ModulePath(HINSTANCE module) {
-    std::wstring path(MAX_PATH, L'\0');
+WideString ModulePath(HINSTANCE module) {
+    WideString path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
@@ -26,18 +26,18 @@ std::wstring ModulePath(HINSTANCE module) {
     }
 }
 
-std::size_t FileNameStart(const std::wstring& path) {
+std::size_t FileNameStart(const WideString& path) {
     const std::size_t slash = path.find_last_of(L"\\/:");
-    return slash == std::wstring::npos ? 0 : slash + 1;
+    return slash == WideString::npos ? 0 : slash + 1;
 }
 
 // The path without the extension of its file name.
-std::wstring WithoutExtension(const std::wstring& path) {
+WideString WithoutExtension(const WideString& path) {
     const std::size_t dot = path.find_last_of(L'.');
-    return dot == std::wstring::npos || dot < FileNameStart(path) ? path : path.substr(0, dot);
+    return dot == WideString::npos || dot < FileNameStart(path) ? path : path.substr(0, dot);
 }
 
-std::wstring LanguageAbbreviation(LANGID language) {
+WideString LanguageAbbreviation(LANGID language) {
     wchar_t abbreviation[16] = {};
     const LCID locale = MAKELCID(language, SORT_DEFAULT);
     return GetLocaleInfoW(locale, LOCALE_SABBREVLANGNAME, abbreviation, 16) > 0 ? abbreviation : L"";
@@ -75,10 +75,10 @@ void App::LoadLanguageLibrary() {
     const LANGID languages[] = {user, MAKELANGID(PRIMARYLANGID(user), SUBLANG_NEUTRAL), system,
                                 MAKELANGID(PRIMARYLANGID(system), SUBLANG_NEUTRAL)};
 
-    const std::wstring stem = WithoutExtension(path_);
-    std::wstring tried;  // abbreviations already tried, separated by '|'
-    auto tryLoad = [&](const std::wstring& abbreviation) {
-        if (abbreviation.empty() || tried.find(L'|' + abbreviation + L'|') != std::wstring::npos) return false;
+    const WideString stem = WithoutExtension(path_);
+    WideString tried;  // abbreviations already tried, separated by '|'
+    auto tryLoad = [&](const WideString& abbreviation) {
+        if (abbreviation.empty() || tried.find(L'|' + abbreviation + L'|') != WideString::npos) return false;
         tried += L'|' + abbreviation + L'|';
         // Only the resources are wanted: map it as data so none of its code runs.
         const HMODULE module = LoadLibraryExW((stem + abbreviation + L".dll").c_str(), nullptr,
@@ -102,7 +102,7 @@ void App::OnHelp() {
     const Dialog* dialog = mainWindow_;
     const HWND owner = MainWindowHandle();
     const DWORD topic = kDialogHelpBase + (dialog != nullptr ? dialog->TemplateId() : 0);
-    const std::wstring helpFile = WithoutExtension(path_) + L".HLP";
+    const WideString helpFile = WithoutExtension(path_) + L".HLP";
     if (!WinHelpW(owner, helpFile.c_str(), HELP_CONTEXT, topic)) {
         MessageBox(owner, IDS_FW_HELP_FAILED, L"Failed to launch help.");
     }

@@ -4,10 +4,9 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "handles.h"
 #include "message_map.h"
+#include "wide_string.h"
 
 namespace fw {
 
@@ -29,15 +28,15 @@ public:
     virtual int ExitInstance();
 
     // The executable's file name without its extension.
-    const std::wstring& Name() const { return name_; }
+    const WideString& Name() const { return name_; }
     HINSTANCE Instance() const { return instance_; }
     // The module that supplies dialogs, icons and strings.
     HINSTANCE ResourceInstance() const;
 
     // Records where per-user settings would live. Nothing is read or written.
     void SetRegistryKey(const wchar_t* company);
-    const std::wstring& RegistryKey() const { return registryKey_; }
-    const std::wstring& ProfileName() const { return profileName_; }
+    const WideString& RegistryKey() const { return registryKey_; }
+    const WideString& ProfileName() const { return profileName_; }
 
     Dialog* MainWindow() const { return mainWindow_; }
     void SetMainWindow(Dialog* window) { mainWindow_ = window; }
@@ -53,10 +52,10 @@ private:
     void LoadLanguageLibrary();
 
     HINSTANCE instance_ = nullptr;
-    std::wstring path_;  // the executable's full path
-    std::wstring name_;
-    std::wstring registryKey_;
-    std::wstring profileName_;
+    WideString path_;  // the executable's full path
+    WideString name_;
+    WideString registryKey_;
+    WideString profileName_;
     UniqueModule languageLibrary_;
     Dialog* mainWindow_ = nullptr;
 };

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <string>
+#include "wide_string.h"
 
 namespace fw {
 
@@ -13,8 +13,8 @@ public:
     HWND GetSafeHwnd() const { return hwnd_; }
     void Attach(HWND hwnd) { hwnd_ = hwnd; }
 
-    std::wstring GetWindowText() const;
-    void SetWindowText(const std::wstring& text) const { ::SetWindowTextW(hwnd_, text.c_str()); }
+    WideString GetWindowText() const;
+    void SetWindowText(const WideString& text) const { ::SetWindowTextW(hwnd_, text.c_str()); }
     void EnableWindow(bool enable) const { ::EnableWindow(hwnd_, enable ? TRUE : FALSE); }
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
         return ::SendMessageW(hwnd_, message, wParam, lParam);
@@ -34,7 +34,7 @@ public:
     int SetCurSel(int index) const { return static_cast<int>(SendMessage(CB_SETCURSEL, index)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
     int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
-    std::wstring GetLBText(int index) const;
+    WideString GetLBText(int index) const;
 };
 
 class Edit : public Window {};
