@@ -1,0 +1,169 @@
+"""The Python side of dialog_driver.exe, shared by the dialog suites.
+
+- Driver runs one driver command in the Wine session and returns its JSON;
+  a run that does not end with the driver's ok line is a failure, whatever
+  its exit status (a crash under Wine may still end with status 0).
+- RunningProgram starts a GUI program, waits for its dialog and makes sure
+  the process is gone afterwards.
+- Holder keeps the clipboard open from another process until released.
+- keys() and click_at() are real X input through xdotool.
+"""
+
+import json
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+CAPTION = 'Verrin Systems - Tallisk'
+OK_LINE = b'dialog_driver: ok'
+FAILED_LINE = b'dialog_driver: failed'
+
+# Generous: Wine on a busy machine can be slow, and nothing here is timed.
+WAIT_MS = 30000
+
+# Control IDs of the Tallisk dialog.
+IDOK, IDCANCEL = 1, 2
+CHECK, LIST, RESULTS, COPY = 1000, 1001, 1002, 1003
+
+VK_RETURN, VK_ESCAPE, VK_F1 = 0x0D, 0x1B, 0x70
+
+
+class DriverFailed(AssertionError):
+    """The driver ran but could not do what it was asked."""
+
+
+def parse_output(stdout, context, returncode=None, stderr=b''):
+    """(progress lines, JSON document, ok) of a finished driver run."""
+    lines = stdout.split(b'\n')
+    if lines and lines[-1] == b'':
+        lines.pop()
+    if len(lines) < 2 or lines[-1] not in (OK_LINE, FAILED_LINE):
+        raise AssertionError(f'dialog_driver {context} ended without its status line (rc {returncode}):\n'
+                             + stdout.decode('utf-8', 'replace') + '--- stderr ---\n'
+                             + stderr.decode('utf-8', 'replace'))
+    return lines[:-2], json.loads(lines[-2]), lines[-1] == OK_LINE
+
+
+class Driver:
+    def __init__(self, session, exe, caption=CAPTION, timeout_ms=WAIT_MS):
+        self.session = session
+        self.exe = Path(exe)
+        self.caption = caption
+        self.timeout_ms = timeout_ms
+
+    def arguments(self, command, *args):
+        return ['--caption', self.caption, '--timeout', str(self.timeout_ms), command, *map(str, args)]
+
+    def attempt(self, command, *args):
+        """(ok, document) of one command; a failed command is not raised."""
+        result = self.session.run(self.exe, *self.arguments(command, *args),
+                                  timeout=self.timeout_ms / 1000 * 3 + 30)
+        context = ' '.join([command, *map(str, args)])
+        _, document, ok = parse_output(result.stdout, context, result.returncode, result.stderr)
+        if ok != (result.returncode == 0):
+            raise AssertionError(f'dialog_driver {context}: status line and exit status {result.returncode} disagree')
+        return ok, document
+
+    def __call__(self, command, *args):
+        ok, document = self.attempt(command, *args)
+        if not ok:
+            raise DriverFailed(f'dialog_driver {command} {" ".join(map(str, args))}: {document.get("error")}')
+        return document
+
+    def with_caption(self, caption):
+        return Driver(self.session, self.exe, caption, self.timeout_ms)
+
+    # Shorthands for the commands the suites use most.
+    def state(self):
+        return self('state')
+
+    def results(self):
+        return self('results')['text']
+
+
+class RunningProgram:
+    """A GUI program started in the session; stop() kills it if it is still
+    running and waits until its dialog is gone."""
+
+    def __init__(self, session, driver, exe, *args):
+        self.driver = driver
+        self.process = session.popen(exe, *args)
+        self.window = None
+
+    def wait(self):
+        self.window = self.driver('wait')
+        if self.window['matches'] != 1:
+            raise AssertionError(f'{self.window["matches"]} dialogs captioned "{self.driver.caption}": '
+                                 'a leftover from an earlier test?')
+        return self
+
+    def ended(self, timeout=60):
+        """Waits for the process to end by itself; its status, or None."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        # The server destroys a killed program's windows soon after.
+        self.driver('gone')
+
+
+class Holder:
+    """dialog_driver hold-clipboard in its own process: holds the clipboard
+    open until release() (or hold_ms, as a safety net)."""
+
+    def __init__(self, driver, hold_ms=120000):
+        self.output = tempfile.TemporaryFile(dir=driver.session.root)
+        self.process = driver.session.popen(driver.exe,
+                                            *driver.arguments('hold-clipboard', hold_ms, '--release-on-stdin'),
+                                            stdin=subprocess.PIPE, stdout=self.output)
+        deadline = time.monotonic() + driver.timeout_ms / 1000
+        while b'holding\n' not in self.read():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.release()
+                raise AssertionError('the clipboard holder did not start holding:\n'
+                                     + self.read().decode('utf-8', 'replace'))
+            time.sleep(0.05)
+
+    def read(self):
+        self.output.seek(0)
+        return self.output.read()
+
+    def release(self):
+        """Lets go of the clipboard; the holder's result document."""
+        if self.process.stdin and not self.process.stdin.closed:
+            self.process.stdin.close()
+        try:
+            self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        _, document, ok = parse_output(self.read(), 'hold-clipboard')
+        self.output.close()
+        if not ok:
+            raise DriverFailed(f'dialog_driver hold-clipboard: {document.get("error")}')
+        return document
+
+
+def xdotool(session, *args):
+    subprocess.run(['xdotool', *map(str, args)], env=session.env, stdin=subprocess.DEVNULL,
+                   capture_output=True, check=True, timeout=30)
+
+
+def keys(session, state, *names):
+    """Presses X keys (xdotool names such as Return, Escape, alt+F4) with
+    the pointer over the dialog: with no window manager the keyboard follows
+    the pointer."""
+    left, top, right, bottom = state['windowRect']
+    xdotool(session, 'mousemove', (left + right) // 2, top + 8)
+    for name in names:
+        xdotool(session, 'key', name)
+
+
+def click_at(session, x, y):
+    xdotool(session, 'mousemove', x, y, 'click', 1)
