@@ -30,13 +30,12 @@ from check_pe import (RT_MANIFEST, RT_VERSION, SYSTEM_DLLS, PeFile, decode_versi
                       local_name, version_text)
 from wine_session import BUILD, WINE64, bin32, bin64, shared_session  # noqa: E402
 
+sys.path.insert(0, str(REPO / 'tests' / 'wine'))
+from sample_fixture import RELEASES, PlacedSample, require_built, run_fixture  # noqa: E402
+
 CHECK64 = bin64('tallisk-check.exe')
 CHECK32 = bin32('tallisk-check.exe')
-FIXTURE = bin64('tallisk-fixture.exe')
 
-# The catalogue, in its order, as the tool must know it.
-RELEASES = [('2006.5', 210), ('7.2', 240), ('7.3', 250), ('7.3.2', 260),
-            ('8.0', 270), ('8.2', 280), ('8.4', 300), ('8.6', 320)]
 VALUE_NAMES = ['APRSYS{}_ENGXEQ', 'APRSYS{}_ENG', 'APRSYS{}_GUI', 'ASPENPLUS{}_GUIFORMS']
 KEY_PATH = 'SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS{}\\Destinations'
 USAGE_LABELS = '2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6'
@@ -66,32 +65,16 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        for exe in (CHECK64, CHECK32, FIXTURE):
-            if not exe.is_file():
-                raise AssertionError(f'{exe} is not built')
+        require_built(CHECK64, CHECK32)
         cls.session = shared_session()
-        cls.root_dir = Path(tempfile.mkdtemp(prefix='console-sample-', dir=BUILD))
-        cls.root = cls.session.winpath(cls.root_dir)
-        cls.fixture('apply-sample', cls.root)
-        try:
-            cls.expected_all = cls.fixture('expected-all', cls.root)
-            cls.expected = {label: cls.fixture('expected', label, cls.root) for label, _ in RELEASES}
-        except BaseException:
-            cls.tearDownClass()
-            raise
+        cls.sample = PlacedSample(cls.session, 'console')
+        cls.root = cls.sample.root
+        cls.expected_all = cls.sample.expected_all
+        cls.expected = cls.sample.expected
 
     @classmethod
     def tearDownClass(cls):
-        cls.fixture('clear')
-        shutil.rmtree(cls.root_dir, ignore_errors=True)
-
-    @classmethod
-    def fixture(cls, *args):
-        result = cls.session.run(FIXTURE, *args)
-        if result.returncode != 0:
-            raise AssertionError(f'tallisk-fixture {" ".join(args)} failed (rc {result.returncode}): '
-                                 + result.stderr.decode(errors='replace'))
-        return result.stdout
+        cls.sample.remove()
 
     def check(self, *args, exe=CHECK64, timeout=60):
         return self.session.run(exe, *args, timeout=timeout)
@@ -283,9 +266,7 @@ class ConsoleOnNonAsciiPaths(unittest.TestCase):
 
     @classmethod
     def run_fixture(cls, *args):
-        result = cls.session.run(FIXTURE, *args)
-        if result.returncode != 0:
-            raise AssertionError(f'tallisk-fixture {" ".join(args)} failed: ' + result.stderr.decode(errors='replace'))
+        run_fixture(cls.session, *args)
 
     @classmethod
     def path(cls, folder):

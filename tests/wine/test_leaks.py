@@ -8,20 +8,18 @@ PrivateUsage, which Wine leaves at 0). Each kind of leak is also put in on
 purpose, to show that these figures catch it.
 """
 
-import shutil
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parents[1] / 'scripts'))
 sys.path.insert(0, str(HERE / 'bench'))
-from wine_session import BUILD, bin64, shared_session  # noqa: E402
+from wine_session import bin64, shared_session  # noqa: E402
+from sample_fixture import PlacedSample, require_built  # noqa: E402
 import bench_figures  # noqa: E402
 
 BENCH = bin64('tallisk-bench.exe')
-FIXTURE = bin64('tallisk-fixture.exe')
 
 CHECK_ALL_RUNS = 2000
 COPIES = 500
@@ -37,25 +35,14 @@ class RepeatedCheckAll(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        for exe in (BENCH, FIXTURE):
-            if not exe.is_file():
-                raise AssertionError(f'{exe} is not built')
+        require_built(BENCH)
         cls.session = shared_session()
-        cls.root_dir = Path(tempfile.mkdtemp(prefix='leaks-sample-', dir=BUILD))
-        cls.root = cls.session.winpath(cls.root_dir)
-        cls.fixture('apply-sample', cls.root)
+        cls.sample = PlacedSample(cls.session, 'leaks')
+        cls.root = cls.sample.root
 
     @classmethod
     def tearDownClass(cls):
-        cls.fixture('clear')
-        shutil.rmtree(cls.root_dir, ignore_errors=True)
-
-    @classmethod
-    def fixture(cls, *args):
-        result = cls.session.run(FIXTURE, *args)
-        if result.returncode != 0:
-            raise AssertionError(f'tallisk-fixture {" ".join(args)} failed (rc {result.returncode}): '
-                                 + result.stderr.decode(errors='replace'))
+        cls.sample.remove()
 
     def test_two_thousand_runs_hold_nothing_more_than_the_first(self):
         figures = bench(self.session, 'leaks', self.root, CHECK_ALL_RUNS)

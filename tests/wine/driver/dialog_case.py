@@ -2,32 +2,24 @@
 a temporary root in build/, its expected texts, and programs that are
 stopped when each test ends."""
 
-import shutil
 import sys
-import tempfile
 import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[3] / 'scripts'))
-from wine_session import BUILD, bin64, shared_session  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from sample_fixture import LABELS, RELEASES, PlacedSample, require_built  # noqa: E402,F401
+from wine_session import bin64, shared_session  # noqa: E402
 
 from driver_client import Driver, RunningProgram  # noqa: E402
 
 TALLISK = bin64('Tallisk.exe')
 DRIVER = bin64('dialog_driver.exe')
-FIXTURE = bin64('tallisk-fixture.exe')
 
-# The catalogue as the list must show it, "Check All" last.
-LABELS = ['2006.5', '7.2', '7.3', '7.3.2', '8.0', '8.2', '8.4', '8.6']
-CODES = [210, 240, 250, 260, 270, 280, 300, 320]
+# The list shows the catalogue's labels, sorted, then "Check All".
+CODES = [code for _, code in RELEASES]
 CHECK_ALL_INDEX = len(LABELS)
-
-
-def require_built(*exes):
-    for exe in exes:
-        if not Path(exe).is_file():
-            raise AssertionError(f'{exe} is not built (ninja -C {Path(exe).parent.parent})')
 
 
 class SampleMachineCase(unittest.TestCase):
@@ -37,31 +29,16 @@ class SampleMachineCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        require_built(TALLISK, DRIVER, FIXTURE)
+        require_built(TALLISK, DRIVER)
         cls.session = shared_session()
         cls.driver = Driver(cls.session, DRIVER)
-        cls.root_dir = Path(tempfile.mkdtemp(prefix='dialog-sample-', dir=BUILD))
-        root = cls.session.winpath(cls.root_dir)
-        try:
-            cls.fixture('apply-sample', root)
-            cls.expected_all = cls.fixture('expected-all', root).decode('utf-8')
-            cls.expected = {label: cls.fixture('expected', label, root).decode('utf-8') for label in LABELS}
-        except BaseException:
-            cls.tearDownClass()
-            raise
+        cls.sample = PlacedSample(cls.session, 'dialog')
+        cls.expected_all = cls.sample.expected_all.decode('utf-8')
+        cls.expected = {label: text.decode('utf-8') for label, text in cls.sample.expected.items()}
 
     @classmethod
     def tearDownClass(cls):
-        cls.fixture('clear')
-        shutil.rmtree(cls.root_dir, ignore_errors=True)
-
-    @classmethod
-    def fixture(cls, *args):
-        result = cls.session.run(FIXTURE, *args)
-        if result.returncode != 0:
-            raise AssertionError(f'tallisk-fixture {" ".join(args)} failed (rc {result.returncode}): '
-                                 + result.stderr.decode(errors='replace'))
-        return result.stdout
+        cls.sample.remove()
 
     def start(self, exe=TALLISK, *args, driver=None):
         """Starts exe, waits for its dialog, and stops it when the test ends."""
