@@ -2,27 +2,12 @@
 
 namespace {
 
-constexpr std::uint32_t REG_SZ_ = 1;
-constexpr std::uint32_t REG_EXPAND_SZ_ = 2;
-constexpr std::uint32_t REG_BINARY_ = 3;
-constexpr std::uint32_t REG_DWORD_ = 4;
-constexpr std::uint32_t REG_MULTI_SZ_ = 7;
-
-const std::u16string kKey240 = u"SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS240\\Destinations";
-
-// A string value with its terminating zero, as installers write them.
-FixtureValue Sz(std::u16string name, std::u16string text, std::uint32_t type = REG_SZ_) {
-    text.push_back(u'\0');
-    return {std::move(name), type, std::move(text)};
-}
+constexpr std::uint32_t kRegBinary = 3;
+constexpr std::uint32_t kRegDword = 4;
+constexpr std::uint32_t kRegMultiSz = 7;
 
 FixtureValue Raw(std::u16string name, std::uint32_t type, std::u16string units, bool oddByte = false) {
     return {std::move(name), type, std::move(units), oddByte};
-}
-
-FixtureValue Only64(FixtureValue value) {
-    value.view = View::Registry64Only;
-    return value;
 }
 
 // Release 7.2's four values naming four existing folders.
@@ -69,19 +54,15 @@ std::vector<CheckCase> MakeCases() {
          u"APRSYS240_GUI not found in registry\r\n"
          u"ASPENPLUS240_GUIFORMS not found in registry\r\n"},
         {"record only in the 64-bit view", u"7.2", 240, false, true,
-         [] {
-             std::vector<FixtureValue> values;
-             for (FixtureValue& value : Sound240()) values.push_back(Only64(std::move(value)));
-             return values;
-         }(),
+         Only64(Sound240()),
          Folders240(), kNoRecord240},
         {"other value types are not found", u"7.2", 240, true, false,
          [] {
              auto values = Sound240();
-             values[0] = Raw(u"APRSYS240_ENGXEQ", REG_DWORD_, std::u16string(u"\x0001\x0000", 2));
+             values[0] = Raw(u"APRSYS240_ENGXEQ", kRegDword, std::u16string(u"\x0001\x0000", 2));
              // Binary data holding a perfectly good path is still not a string.
-             values[1] = Raw(u"APRSYS240_ENG", REG_BINARY_, std::u16string(u"{root}\\eng") + u'\0');
-             values[2] = Raw(u"APRSYS240_GUI", REG_MULTI_SZ_, std::u16string(u"{root}\\gui") + u'\0' + u'\0');
+             values[1] = Raw(u"APRSYS240_ENG", kRegBinary, std::u16string(u"{root}\\eng") + u'\0');
+             values[2] = Raw(u"APRSYS240_GUI", kRegMultiSz, std::u16string(u"{root}\\gui") + u'\0' + u'\0');
              return values;
          }(),
          Folders240(),
@@ -90,7 +71,7 @@ std::vector<CheckCase> MakeCases() {
          u"APRSYS240_ENG not found in registry\r\n"
          u"APRSYS240_GUI not found in registry\r\n"},
         {"empty strings are readable and not folders", u"7.2", 240, true, false,
-         Replace(Replace(Sound240(), 1, Raw(u"APRSYS240_ENG", REG_SZ_, u"")), 3,
+         Replace(Replace(Sound240(), 1, Raw(u"APRSYS240_ENG", kRegSz, u"")), 3,
                  Sz(u"ASPENPLUS240_GUIFORMS", u"")),
          Folders240(),
          u"Checking Version 7.2\r\n"
@@ -104,8 +85,8 @@ std::vector<CheckCase> MakeCases() {
          u"APRSYS240_ENGXEQ = {root}\\setup.log Not a directory\r\n"
          u"APRSYS240_GUI = {root}\\missing\\GUI Not a directory\r\n"},
         {"expandable strings are not expanded", u"7.2", 240, true, false,
-         Replace(Replace(Sound240(), 1, Sz(u"APRSYS240_ENG", u"%SystemRoot%", REG_EXPAND_SZ_)), 2,
-                 Sz(u"APRSYS240_GUI", u"{root}\\gui", REG_EXPAND_SZ_)),
+         Replace(Replace(Sound240(), 1, Sz(u"APRSYS240_ENG", u"%SystemRoot%", kRegExpandSz)), 2,
+                 Sz(u"APRSYS240_GUI", u"{root}\\gui", kRegExpandSz)),
          Folders240(),
          u"Checking Version 7.2\r\n"
          u"APRSYS240_ENG = %SystemRoot% Not a directory\r\n"},
@@ -116,9 +97,9 @@ std::vector<CheckCase> MakeCases() {
          u"APRSYS240_ENGXEQ not found in registry\r\n"
          u"APRSYS240_ENG = " + path519 + u" Not a directory\r\n"},
         {"odd byte counts and missing terminators are not found", u"7.2", 240, true, false,
-         Replace(Replace(Replace(Sound240(), 0, Raw(u"APRSYS240_ENGXEQ", REG_SZ_, u"{root}\\engxeq", false)), 1,
-                         Raw(u"APRSYS240_ENG", REG_SZ_, std::u16string(u"{root}\\eng") + u'\0', true)),
-                 3, Raw(u"ASPENPLUS240_GUIFORMS", REG_SZ_, u"", true)),
+         Replace(Replace(Replace(Sound240(), 0, Raw(u"APRSYS240_ENGXEQ", kRegSz, u"{root}\\engxeq", false)), 1,
+                         Raw(u"APRSYS240_ENG", kRegSz, std::u16string(u"{root}\\eng") + u'\0', true)),
+                 3, Raw(u"ASPENPLUS240_GUIFORMS", kRegSz, u"", true)),
          Folders240(),
          u"Checking Version 7.2\r\n"
          u"APRSYS240_ENGXEQ not found in registry\r\n"
@@ -126,10 +107,10 @@ std::vector<CheckCase> MakeCases() {
          u"ASPENPLUS240_GUIFORMS not found in registry\r\n"},
         {"text ends at the first zero unit", u"7.2", 240, true, false,
          Replace(Replace(Sound240(), 0,
-                         Raw(u"APRSYS240_ENGXEQ", REG_SZ_,
+                         Raw(u"APRSYS240_ENGXEQ", kRegSz,
                              std::u16string(u"{root}\\engxeq") + u'\0' + u"{root}\\nowhere" + u'\0')),
                  3,
-                 Raw(u"ASPENPLUS240_GUIFORMS", REG_SZ_,
+                 Raw(u"ASPENPLUS240_GUIFORMS", kRegSz,
                      std::u16string(u"{root}\\nowhere") + u'\0' + u"{root}\\guiforms" + u'\0')),
          Folders240(),
          u"Checking Version 7.2\r\n"
@@ -144,7 +125,7 @@ std::vector<CheckCase> MakeCases() {
          u"ASPENPLUS320_GUIFORMS = {root}\\Formulaire é Not a directory\r\n"},
         {"a problem on every kind of line, in template order", u"2006.5", 210, true, false,
          {Sz(u"APRSYS210_ENGXEQ", u"{root}\\a"), Sz(u"APRSYS210_GUI", u"{root}\\b"),
-          Raw(u"ASPENPLUS210_GUIFORMS", REG_SZ_, u"{root}")},
+          Raw(u"ASPENPLUS210_GUIFORMS", kRegSz, u"{root}")},
          {{u"a", PathKind::Folder}},
          u"Checking Version 2006.5\r\n"
          u"APRSYS210_ENG not found in registry\r\n"
@@ -158,6 +139,16 @@ std::vector<CheckCase> MakeCases() {
 const std::vector<CheckCase>& CheckCases() {
     static const std::vector<CheckCase> cases = MakeCases();
     return cases;
+}
+
+FixtureValue Sz(std::u16string name, std::u16string text, std::uint32_t type) {
+    text.push_back(u'\0');
+    return {std::move(name), type, std::move(text)};
+}
+
+std::vector<FixtureValue> Only64(std::vector<FixtureValue> values) {
+    for (FixtureValue& value : values) value.view = View::Registry64Only;
+    return values;
 }
 
 void PrintTo(const CheckCase& testCase, std::ostream* out) { *out << testCase.name; }

@@ -44,6 +44,15 @@ const std::vector<CheckCase>& CheckCases();
 // Keeps test output readable: a case prints as its name.
 void PrintTo(const CheckCase& testCase, std::ostream* out);
 
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+
+// A string value with its terminating zero, as installers write them.
+FixtureValue Sz(std::u16string name, std::u16string text, std::uint32_t type = kRegSz);
+
+// The same values, written to the 64-bit view only.
+std::vector<FixtureValue> Only64(std::vector<FixtureValue> values);
+
 // text with every "{root}" replaced by root (which has no trailing separator).
 std::u16string WithRoot(std::u16string text, const std::u16string& root);
 

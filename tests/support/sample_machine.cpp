@@ -2,20 +2,7 @@
 
 namespace {
 
-constexpr std::uint32_t kSz = 1;
-constexpr std::uint32_t kExpandSz = 2;
 constexpr std::uint32_t kDword = 4;
-
-// A string value with its terminating zero, as installers write them.
-FixtureValue Sz(std::u16string name, std::u16string text, std::uint32_t type = kSz) {
-    text.push_back(u'\0');
-    return {std::move(name), type, std::move(text)};
-}
-
-std::vector<FixtureValue> Only64(std::vector<FixtureValue> values) {
-    for (FixtureValue& value : values) value.view = View::Registry64Only;
-    return values;
-}
 
 // The folders an installer lays out below {root}\AspenTech\<label>.
 std::vector<FixturePath> InstalledFolders(const std::u16string& label) {
@@ -92,8 +79,8 @@ std::vector<CheckCase> MakeSample() {
         // Expandable strings are read as written: the one naming a real
         // folder passes, the one behind an environment reference does not.
         {"8.4: expandable paths", u"8.4", 300, true, false,
-         {Sz(u"APRSYS300_ENGXEQ", u"%ProgramFiles%\\AspenTech\\8.4\\Engine\\Xeq", kExpandSz),
-          Sz(u"APRSYS300_ENG", u"{root}\\AspenTech\\8.4\\Engine", kExpandSz),
+         {Sz(u"APRSYS300_ENGXEQ", u"%ProgramFiles%\\AspenTech\\8.4\\Engine\\Xeq", kRegExpandSz),
+          Sz(u"APRSYS300_ENG", u"{root}\\AspenTech\\8.4\\Engine", kRegExpandSz),
           Sz(u"APRSYS300_GUI", u"{root}\\AspenTech\\8.4\\GUI"),
           Sz(u"ASPENPLUS300_GUIFORMS", u"{root}\\AspenTech\\8.4\\GUI\\Forms")},
          InstalledFolders(u"8.4"),
