@@ -62,8 +62,7 @@ std::uint32_t FakeSystemAccess::FileAttributes(const std::u16string& path) const
     return found == attributes_.end() ? kInvalidFileAttributes : found->second;
 }
 
-FakeSystemAccess FakeMachineFor(const CheckCase& testCase, const std::u16string& root) {
-    FakeSystemAccess machine;
+void PlaceCase(FakeSystemAccess& machine, const CheckCase& testCase, const std::u16string& root) {
     const std::u16string keyPath = KeyPathFor(testCase.code);
     if (testCase.key32) machine.AddKey(keyPath);
     for (const FixtureValue& value : testCase.values) {
@@ -73,5 +72,10 @@ FakeSystemAccess FakeMachineFor(const CheckCase& testCase, const std::u16string&
         machine.SetAttributes(root + u"\\" + path.relative,
                               path.kind == PathKind::Folder ? kDirectoryAttribute : kNormalFileAttribute);
     }
+}
+
+FakeSystemAccess FakeMachineFor(const CheckCase& testCase, const std::u16string& root) {
+    FakeSystemAccess machine;
+    PlaceCase(machine, testCase, root);
     return machine;
 }

@@ -33,5 +33,9 @@ private:
     std::map<std::u16string, std::uint32_t> attributes_;  // by folded path
 };
 
-// A machine holding one case's 32-bit record and paths below root.
+// Adds one case's 32-bit record and its paths below root to a machine that
+// may already hold others.
+void PlaceCase(FakeSystemAccess& machine, const CheckCase& testCase, const std::u16string& root);
+
+// A machine holding just that case.
 FakeSystemAccess FakeMachineFor(const CheckCase& testCase, const std::u16string& root);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "check_cases.h"
 #include "fake_system_access.h"
 #include "release_check.h"
@@ -11,12 +12,6 @@ const std::u16string kRoot = u"C:\\Fixture";
 
 class CheckCaseTest : public testing::TestWithParam<CheckCase> {};
 
-std::string CaseName(const testing::TestParamInfo<CheckCase>& info) {
-    std::string name;
-    for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
 }  // namespace
 
 TEST_P(CheckCaseTest, GivesTheExpectedBlock) {
@@ -25,7 +20,7 @@ TEST_P(CheckCaseTest, GivesTheExpectedBlock) {
     EXPECT_EQ(ToUtf8(CheckRelease(c.label, c.code, machine)), ToUtf8(WithRoot(c.expected, kRoot)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CheckCaseTest, testing::ValuesIn(CheckCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, CheckCaseTest, testing::ValuesIn(CheckCases()), CaseName<CheckCase>);
 
 TEST(CheckRelease, WorkedExampleHasSixLinesWithoutARecordAndTwoWithASoundOne) {
     const auto lines = [](const std::u16string& block) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <set>
 
+#include "case_name.h"
 #include "fake_system_access.h"
 #include "release_catalogue.h"
 #include "release_check.h"
@@ -15,25 +15,6 @@ const std::u16string kRoot = u"D:\\Sample Machine";
 
 class SampleMachineTest : public testing::TestWithParam<CheckCase> {};
 
-std::string CaseName(const testing::TestParamInfo<CheckCase>& info) {
-    std::string name;
-    for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
-// Places one more release on a machine that may already hold others, as
-// the Windows-side fixture does when it applies the whole sample.
-void AddRelease(FakeSystemAccess& machine, const CheckCase& release, const std::u16string& root) {
-    const std::u16string keyPath = KeyPathFor(release.code);
-    if (release.key32) machine.AddKey(keyPath);
-    for (const FixtureValue& value : release.values) {
-        if (value.view == View::Registry32) machine.SetValue(keyPath, value.name, value.type, ValueBytes(value, root));
-    }
-    for (const FixturePath& path : release.paths) {
-        machine.SetAttributes(root + u"\\" + path.relative, path.kind == PathKind::Folder ? 0x10 : 0x80);
-    }
-}
-
 }  // namespace
 
 TEST_P(SampleMachineTest, ReleaseAloneGivesItsBlock) {
@@ -42,7 +23,7 @@ TEST_P(SampleMachineTest, ReleaseAloneGivesItsBlock) {
     EXPECT_EQ(ToUtf8(CheckRelease(release.label, release.code, machine)), ToUtf8(WithRoot(release.expected, kRoot)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, SampleMachineTest, testing::ValuesIn(SampleMachine()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Releases, SampleMachineTest, testing::ValuesIn(SampleMachine()), CaseName<CheckCase>);
 
 TEST(SampleMachine, HoldsEveryCataloguedReleaseInCatalogueOrder) {
     std::vector<std::pair<std::string, int>> catalogue;
@@ -58,7 +39,7 @@ TEST(SampleMachine, HoldsEveryCataloguedReleaseInCatalogueOrder) {
 // folders: every block must still read as it does alone.
 TEST(SampleMachine, ReleasesDoNotInterfereOnOneMachine) {
     FakeSystemAccess machine;
-    for (const CheckCase& release : SampleMachine()) AddRelease(machine, release, kRoot);
+    for (const CheckCase& release : SampleMachine()) PlaceCase(machine, release, kRoot);
 
     std::u16string checkAll;
     for (const CheckCase& release : SampleMachine()) {
