@@ -7,6 +7,7 @@
 
 #include "figures.h"
 #include "stopwatch.h"
+#include "win32_handles.h"
 
 namespace {
 
@@ -14,20 +15,6 @@ constexpr double kShowTimeoutMs = 30000;
 constexpr DWORD kIdleTimeoutMs = 10000;
 constexpr DWORD kCloseTimeoutMs = 10000;
 constexpr int kWarmUp = 2;
-
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle = nullptr) : handle_(handle) {}
-    ~OwnedHandle() {
-        if (handle_ != nullptr) CloseHandle(handle_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // The visible dialog of the given process, if it has one yet.
 HWND VisibleDialogOf(DWORD processId) {
@@ -63,8 +50,8 @@ Launch LaunchAndClose(const std::wstring& exe) {
         launch.error = "cannot start (error " + std::to_string(GetLastError()) + ")";
         return launch;
     }
-    const OwnedHandle process(created.hProcess);
-    const OwnedHandle thread(created.hThread);
+    const UniqueHandle process(created.hProcess);
+    const UniqueHandle thread(created.hThread);
     launch.started = true;
 
     HWND dialog = nullptr;

@@ -3,32 +3,9 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "win32_handles.h"
 
 namespace driver {
-
-// A kernel handle (process, thread), closed when the owner goes.
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-    ~UniqueHandle() {
-        if (handle_ != nullptr) CloseHandle(handle_);
-    }
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        std::swap(handle_, other.handle_);
-        return *this;
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    HANDLE handle_ = nullptr;
-};
 
 // The clipboard, open for this thread (no window) while the owner lives.
 class OpenClipboardScope {
