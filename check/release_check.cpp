@@ -1,5 +1,6 @@
 #include "release_check.h"
 
+#include "folder_path.h"
 #include "readable_string.h"
 #include "release_catalogue.h"
 #ifdef _WIN32
@@ -12,6 +13,10 @@ namespace {
 std::vector<std::u16string> s_valueNameFormats;
 
 constexpr std::u16string_view kLineEnd = u"\r\n";
+
+constexpr bool IsFolder(std::uint32_t attributes) {
+    return attributes != kInvalidFileAttributes && (attributes & kDirectoryAttribute) != 0;
+}
 
 }  // namespace
 
@@ -46,9 +51,9 @@ ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, c
             const ValueQuery query = key->QueryValue(value.name, buffer.data(), kValueByteLimit);
             if (const auto text = ReadableString(query, buffer)) {
                 value.path.assign(*text);
-                const std::uint32_t attributes = system.FileAttributes(value.path);
-                const bool isFolder =
-                    attributes != kInvalidFileAttributes && (attributes & kDirectoryAttribute) != 0;
+                // A text that is not a full path would be resolved against
+                // the current folder, so it is not asked about at all.
+                const bool isFolder = IsFullPath(value.path) && IsFolder(system.FileAttributes(value.path));
                 value.state = isFolder ? ValueState::Ok : ValueState::NotADirectory;
             }
         }
@@ -71,7 +76,7 @@ std::u16string FormatReport(const ReleaseInspection& inspection) {
             block.append(value.name).append(u" not found in registry").append(kLineEnd);
             break;
         case ValueState::NotADirectory:
-            block.append(value.name).append(u" = ").append(value.path).append(u" Not a directory").append(kLineEnd);
+            block.append(value.name).append(u" = ").append(ShownInReport(value.path)).append(u" Not a directory").append(kLineEnd);
             break;
         }
     }

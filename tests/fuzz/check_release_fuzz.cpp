@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(shape & 1)) continue;
         std::size_t length = in.Byte() | ((shape & 0x0E) << 7);  // up to about 1,800 bytes
         std::vector<std::uint8_t> bytes;
+        // Most random texts are not full paths; start some with a drive so
+        // the folder test is reached too.
+        if (shape & 0x20) bytes = {'C', 0, ':', 0, '\\', 0};
         while (length-- > 0 && in.Remaining() > 0) bytes.push_back(in.Byte());
         machine.SetValue(key, FormatWithCode(format, code), in.Byte() % 9u, bytes);
         // The folder test sees the stored text; let some of them exist.
@@ -56,6 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lines.front() != u"Checking Version fuzz") abort();
     const bool sound = lines.back() == u"No problems found.";
     if (sound && lines.size() != 2) abort();
+    for (const std::u16string& line : lines) {
+        // A control character in a line would let stored text break it or
+        // pass for a line of its own.
+        for (const char16_t c : line) {
+            if (c < 0x20 || c == 0x7F) abort();
+        }
+    }
     for (std::size_t i = 1; i < lines.size() - (sound ? 1 : 0); ++i) {
         const std::u16string& line = lines[i];
         const bool known = (i == 1 && line == u"Unable to open registry key " + key) ||

@@ -1,5 +1,7 @@
 #include "check_cases.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint32_t kRegBinary = 3;
@@ -131,6 +133,27 @@ std::vector<CheckCase> MakeCases() {
          u"APRSYS210_ENG not found in registry\r\n"
          u"APRSYS210_GUI = {root}\\b Not a directory\r\n"
          u"ASPENPLUS210_GUIFORMS not found in registry\r\n"},
+        {"control characters in stored text are shown as U+FFFD", u"7.2", 240, true, false,
+         {Sz(u"APRSYS240_ENGXEQ", u"{root}\\engxeq\r\nNo problems found."),
+          Sz(u"APRSYS240_ENG", u"{root}\\eng\nAPRSYS240_ENG not found in registry"),
+          Sz(u"APRSYS240_GUI", u"{root}\\gui\tTab"),
+          Sz(u"ASPENPLUS240_GUIFORMS", u"{root}\\guiforms\x1b[2J\x7f")},
+         Folders240(),
+         u"Checking Version 7.2\r\n"
+         u"APRSYS240_ENGXEQ = {root}\\engxeq\uFFFD\uFFFDNo problems found. Not a directory\r\n"
+         u"APRSYS240_ENG = {root}\\eng\uFFFDAPRSYS240_ENG not found in registry Not a directory\r\n"
+         u"APRSYS240_GUI = {root}\\gui\uFFFDTab Not a directory\r\n"
+         u"ASPENPLUS240_GUIFORMS = {root}\\guiforms\uFFFD[2J\uFFFD Not a directory\r\n"},
+        // The folders exist below the root, and the check runs with the root
+        // as its current folder: only the full path may pass.
+        {"texts that are not full paths are not folders", u"7.2", 240, true, false,
+         {Sz(u"APRSYS240_ENGXEQ", u"engxeq"), Sz(u"APRSYS240_ENG", u"{drive}eng"),
+          Sz(u"APRSYS240_GUI", u"{root}\\gui"), Sz(u"ASPENPLUS240_GUIFORMS", u"{rooted}\\guiforms")},
+         Folders240(),
+         u"Checking Version 7.2\r\n"
+         u"APRSYS240_ENGXEQ = engxeq Not a directory\r\n"
+         u"APRSYS240_ENG = {drive}eng Not a directory\r\n"
+         u"ASPENPLUS240_GUIFORMS = {rooted}\\guiforms Not a directory\r\n"},
     };
 }
 
@@ -153,12 +176,24 @@ std::vector<FixtureValue> Only64(std::vector<FixtureValue> values) {
 
 void PrintTo(const CheckCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-std::u16string WithRoot(std::u16string text, const std::u16string& root) {
-    static const std::u16string marker = u"{root}";
-    for (std::size_t at = text.find(marker); at != std::u16string::npos; at = text.find(marker, at + root.size())) {
-        text.replace(at, marker.size(), root);
+namespace {
+
+std::u16string ReplaceAll(std::u16string text, const std::u16string& marker, const std::u16string& with) {
+    for (std::size_t at = text.find(marker); at != std::u16string::npos; at = text.find(marker, at + with.size())) {
+        text.replace(at, marker.size(), with);
     }
     return text;
+}
+
+}  // namespace
+
+std::u16string WithRoot(std::u16string text, const std::u16string& root) {
+    // A root starts with a drive ("C:\..."), which the two shorter markers
+    // split off.
+    const std::size_t drive = std::min<std::size_t>(root.size(), 2);
+    text = ReplaceAll(std::move(text), u"{root}", root);
+    text = ReplaceAll(std::move(text), u"{drive}", root.substr(0, drive));
+    return ReplaceAll(std::move(text), u"{rooted}", root.substr(drive));
 }
 
 std::vector<std::uint8_t> ValueBytes(const FixtureValue& value, const std::u16string& root) {

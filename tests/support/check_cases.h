@@ -53,7 +53,9 @@ FixtureValue Sz(std::u16string name, std::u16string text, std::uint32_t type = k
 // The same values, written to the 64-bit view only.
 std::vector<FixtureValue> Only64(std::vector<FixtureValue> values);
 
-// text with every "{root}" replaced by root (which has no trailing separator).
+// text with every "{root}" replaced by root (a full path with a drive and no
+// trailing separator), "{drive}" by its drive ("C:") and "{rooted}" by the
+// rest (\Temp\x).
 std::u16string WithRoot(std::u16string text, const std::u16string& root);
 
 // The value's data as the registry stores it, little-endian, with the root filled in.

@@ -58,6 +58,7 @@ std::unique_ptr<RegistryKey> FakeSystemAccess::OpenLocalMachineKey(const std::u1
 }
 
 std::uint32_t FakeSystemAccess::FileAttributes(const std::u16string& path) const {
+    attributeQueries_.push_back(path);
     const auto found = attributes_.find(Folded(path));
     return found == attributes_.end() ? kInvalidFileAttributes : found->second;
 }

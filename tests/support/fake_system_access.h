@@ -22,6 +22,9 @@ public:
     std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const override;
     std::uint32_t FileAttributes(const std::u16string& path) const override;
 
+    // Every path whose attributes were asked for, in order.
+    const std::vector<std::u16string>& AttributeQueries() const { return attributeQueries_; }
+
     struct StoredValue {
         std::uint32_t type;
         std::vector<std::uint8_t> bytes;
@@ -31,6 +34,7 @@ public:
 private:
     std::map<std::u16string, Values> keys_;            // by folded path
     std::map<std::u16string, std::uint32_t> attributes_;  // by folded path
+    mutable std::vector<std::u16string> attributeQueries_;
 };
 
 // Adds one case's 32-bit record and its paths below root to a machine that

@@ -53,13 +53,16 @@ std::vector<CheckCase> MakeSample() {
          u"Checking Version 7.3.2\r\n"
          u"APRSYS260_ENG not found in registry\r\n"},
 
-        {"8.0: user interface folder left empty", u"8.0", 270, true, false,
-         {Sz(u"APRSYS270_ENGXEQ", u"{root}\\AspenTech\\8.0\\Engine\\Xeq"),
+        // A value whose text holds a line break: shown on its own line,
+        // never as a line of the report's own.
+        {"8.0: user interface folder left empty, engine value holding a line break", u"8.0", 270, true, false,
+         {Sz(u"APRSYS270_ENGXEQ", u"{root}\\AspenTech\\8.0\\Engine\\Xeq\r\nNo problems found."),
           Sz(u"APRSYS270_ENG", u"{root}\\AspenTech\\8.0\\Engine"),
           Sz(u"APRSYS270_GUI", u""),
           Sz(u"ASPENPLUS270_GUIFORMS", u"{root}\\AspenTech\\8.0\\GUI\\Forms")},
          InstalledFolders(u"8.0"),
          u"Checking Version 8.0\r\n"
+         u"APRSYS270_ENGXEQ = {root}\\AspenTech\\8.0\\Engine\\Xeq\uFFFD\uFFFDNo problems found. Not a directory\r\n"
          u"APRSYS270_GUI =  Not a directory\r\n"},
 
         // A 64-bit installer's record, which the 32-bit view does not show.

@@ -118,9 +118,9 @@ TEST(RunCommand, JsonAndTextGiveTheSameVerdict) {
     // A broken record of every kind for 2006.5, nothing for 8.6, sound 7.2.
     FakeSystemAccess machine = MachineWithSound({240});
     const std::u16string key210 = KeyPathFor(210);
-    machine.SetValue(key210, u"APRSYS210_ENGXEQ", kTypeString, {'C', 0, ':', 0, 0, 0});
-    machine.SetValue(key210, u"APRSYS210_GUI", kTypeString, {'Q', 0, ':', 0, 0, 0});
-    machine.SetAttributes(u"C:", kDirectoryAttribute);
+    machine.SetValue(key210, u"APRSYS210_ENGXEQ", kTypeString, {'C', 0, ':', 0, '\\', 0, 0, 0});
+    machine.SetValue(key210, u"APRSYS210_GUI", kTypeString, {'Q', 0, ':', 0, '\\', 0, 0, 0});
+    machine.SetAttributes(u"C:\\", kDirectoryAttribute);
 
     const std::vector<std::vector<std::u16string_view>> selections = {
         {}, {u"7.2"}, {u"2006.5"}, {u"8.6"}, {u"7.2", u"2006.5"}, {u"7.2", u"8.6"}};
@@ -139,9 +139,9 @@ TEST(RunCommand, JsonAndTextGiveTheSameVerdict) {
     }
 
     const std::string json = ToUtf8(RunWith({u"2006.5", u"--json"}, machine).out);
-    EXPECT_NE(json.find("{\"name\": \"APRSYS210_ENGXEQ\", \"state\": \"ok\", \"path\": \"C:\"}"), std::string::npos);
+    EXPECT_NE(json.find("{\"name\": \"APRSYS210_ENGXEQ\", \"state\": \"ok\", \"path\": \"C:\\\\\"}"), std::string::npos);
     EXPECT_NE(json.find("{\"name\": \"APRSYS210_ENG\", \"state\": \"not found\", \"path\": null}"), std::string::npos);
-    EXPECT_NE(json.find("{\"name\": \"APRSYS210_GUI\", \"state\": \"not a directory\", \"path\": \"Q:\"}"),
+    EXPECT_NE(json.find("{\"name\": \"APRSYS210_GUI\", \"state\": \"not a directory\", \"path\": \"Q:\\\\\"}"),
               std::string::npos);
 }
 

@@ -33,9 +33,9 @@ TEST(CheckRelease, WorkedExampleHasSixLinesWithoutARecordAndTwoWithASoundOne) {
 
     const std::u16string key = u"SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS240\\Destinations";
     for (const char16_t* name : {u"APRSYS240_ENGXEQ", u"APRSYS240_ENG", u"APRSYS240_GUI", u"ASPENPLUS240_GUIFORMS"}) {
-        machine.SetValue(key, name, 1, {'D', 0, ':', 0, 0, 0});
+        machine.SetValue(key, name, 1, {'D', 0, ':', 0, '\\', 0, 0, 0});
     }
-    machine.SetAttributes(u"D:", 0x10 | 0x01);  // a read-only folder still counts
+    machine.SetAttributes(u"D:\\", 0x10 | 0x01);  // a read-only folder still counts
     EXPECT_EQ(ToUtf8(CheckRelease(u"7.2", 240, machine)), "Checking Version 7.2\r\nNo problems found.\r\n");
 }
 

@@ -63,15 +63,16 @@ TEST(SampleMachine, ReleasesDoNotInterfereOnOneMachine) {
 // The sample is meant to show sound and broken records side by side.
 TEST(SampleMachine, ShowsSoundRecordsAndEveryKindOfProblemLine) {
     int sound = 0;
-    bool keyLine = false, notFound = false, notADirectory = false, emptyPath = false;
+    bool keyLine = false, notFound = false, notADirectory = false, emptyPath = false, controlShown = false;
     for (const CheckCase& release : SampleMachine()) {
         const std::string block = ToUtf8(release.expected);
-        sound += block.find("No problems found.") != std::string::npos;
+        sound += block.find("\r\nNo problems found.\r\n") != std::string::npos;
         keyLine |= block.find("Unable to open registry key") != std::string::npos;
         notFound |= block.find(" not found in registry") != std::string::npos && release.key32;
         notADirectory |= block.find(" Not a directory") != std::string::npos;
         emptyPath |= block.find(" =  Not a directory") != std::string::npos;
+        controlShown |= block.find("\xEF\xBF\xBD") != std::string::npos;  // U+FFFD
     }
     EXPECT_EQ(sound, 2);
-    EXPECT_TRUE(keyLine && notFound && notADirectory && emptyPath);
+    EXPECT_TRUE(keyLine && notFound && notADirectory && emptyPath && controlShown);
 }

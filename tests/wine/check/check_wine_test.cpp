@@ -124,6 +124,9 @@ void CheckAlone(Tally& tally, const CheckCase& testCase) {
         ClearRecords();
         const TemporaryRoot root;
         PlaceCase(testCase, root.Path());
+        // From inside the root, a relative text would name the case's
+        // folders if the check ever resolved one.
+        const CurrentFolder inRoot(root.Path());
         Compare(tally, testCase.name, WithRoot(testCase.expected, root.Path()),
                 CheckRelease(testCase.label, testCase.code));
     });

@@ -1,0 +1,20 @@
+// How the text of a setup value is judged as a folder path, and how it is
+// shown in a report line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Whether text names a folder by a full path: a drive letter, a colon and a
+// separator ("C:\..."), or two leading separators (UNC "\\server\share\...",
+// and the "\\?\" and "\\.\" forms). A relative text ("Aspen\GUI"), a
+// drive-relative one ("C:GUI") or one rooted on the current drive ("\GUI")
+// depends on where the process happens to run, so it names no installation
+// folder. Windows accepts "/" wherever it accepts "\".
+bool IsFullPath(std::u16string_view text);
+
+// The stored text as a report line shows it: every control character
+// (below U+0020, and U+007F) becomes U+FFFD, so no stored value can end a
+// line early or write a line of its own into the report. No Windows folder
+// name holds such a character, so the replacement never hides a real path.
+std::u16string ShownInReport(std::u16string_view text);
