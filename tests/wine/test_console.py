@@ -179,9 +179,18 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                     if state == 'not found':
                         self.assertIsNone(value['path'], value['name'])
                     elif state == 'not a directory':
-                        self.assertEqual(value['path'], shown_path, value['name'])
+                        # The report shows control characters as U+FFFD; the
+                        # JSON keeps the stored text.
+                        self.assertEqual(re.sub('[\x00-\x1f\x7f]', '\ufffd', value['path']), shown_path,
+                                         value['name'])
                     else:
                         self.assertTrue(self.names_folder(value['path']), value)
+
+    def test_json_keeps_a_line_break_the_report_shows_as_u_fffd(self):
+        engine = json.loads(self.check('--json', '8.0').stdout)['releases'][0]['values'][0]
+        self.assertEqual(engine['name'], 'APRSYS270_ENGXEQ')
+        self.assertTrue(engine['path'].endswith('\\Xeq\r\nNo problems found.'), engine)
+        self.assertIn('Xeq\ufffd\ufffdNo problems found. Not a directory\r\n'.encode(), self.check('8.0').stdout)
 
     def test_json_for_a_selection_holds_only_those_releases(self):
         sound = self.sound_labels()

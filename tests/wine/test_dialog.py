@@ -24,6 +24,7 @@ PROBE = bin64('framework_probe.exe')
 CAPTION_LIBRARY = bin64('tallisk-language-caption.dll')
 STRINGS_ONLY_LIBRARY = bin64('tallisk-language-strings-only.dll')
 SCREENSHOT = BUILD / 'artifacts' / 'dialog-check-all.png'
+FORGED_LINE_SCREENSHOT = BUILD / 'artifacts' / 'dialog-line-break-in-value.png'
 
 # Window and control style bits.
 WS_POPUP, WS_CHILD, WS_VISIBLE = 0x80000000, 0x40000000, 0x10000000
@@ -162,6 +163,20 @@ class Checking(SampleMachineCase):
                 state = self.driver.state()
                 self.assertEqual(state['results'], self.expected[label])
                 self.assertTrue(self.enabled(state, COPY))
+
+    def test_a_stored_line_break_stays_inside_its_line(self):
+        # 8.0's engine value holds CR LF and text of the report's own.
+        self.start()
+        self.driver('select', LABELS.index('8.0'))
+        self.driver('click', CHECK)
+        lines = self.driver.results().split('\r\n')
+        self.assertEqual(len(lines), 4, lines)  # three lines and the end of the last
+        self.assertRegex(lines[1], r'^APRSYS270_ENGXEQ = .*\\Xeq\ufffd\ufffdNo problems found\. Not a directory$')
+        # The caret at the end of that line scrolls it into view for a look.
+        self.driver('focus', RESULTS)
+        keys(self.session, self.driver.state(), 'ctrl+Home', 'Down', 'End')
+        FORGED_LINE_SCREENSHOT.parent.mkdir(parents=True, exist_ok=True)
+        self.session.screenshot(FORGED_LINE_SCREENSHOT)
 
     def test_a_selection_change_empties_the_results_and_keeps_copy(self):
         self.start()
