@@ -10,8 +10,10 @@ entries' order, times and attributes, README.txt's CR LF lines, SHA256SUMS
 against sha256sum -c, and the version against the exes' version blocks.
 
 Signing: a throw-away self-signed code-signing certificate made with
-openssl signs a release (--sign); osslsigncode verifies both signatures with
-that certificate as the trusted root, the signed exes pass the structural
+openssl signs a release (--sign), time-stamped by a throw-away RFC 3161
+authority on 127.0.0.1; osslsigncode verifies both signatures and their
+time stamps with those certificates as the trusted roots, the signed exes
+pass the structural
 checks, and the signed tallisk-check.exe prints the sample machine's report
 under Wine. A missing file, a wrong password and a failed signature each end
 with one line naming the cause and leave no zip; the password shows up in no
@@ -41,6 +43,7 @@ sys.path.insert(0, str(REPO / 'scripts'))
 sys.path.insert(0, str(REPO / 'tests' / 'release'))
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
 from check_pe import RT_VERSION, PeFile, decode_version, version_text  # noqa: E402
+from local_tsa import LocalTimeStampAuthority, self_signed_certificate  # noqa: E402
 from wine_session import WineSession  # noqa: E402
 from sample_fixture import PlacedSample  # noqa: E402
 # As a module, so that this file's test run does not pick up its tests too.
@@ -217,18 +220,17 @@ class Signing(ReleaseTestCase):
         # The password reaches openssl through its environment, as a
         # deploying organisation's would reach release.sh.
         env = dict(os.environ, TEST_PFX_PASSWORD=cls.password)
-        subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
-                        '-subj', '/CN=Tallisk Test Signing/O=Throw-away',
-                        '-addext', 'keyUsage=critical,digitalSignature',
-                        '-addext', 'extendedKeyUsage=critical,codeSigning',
-                        '-keyout', str(cls.keys / 'signer.key'), '-out', str(cls.cert)],
-                       check=True, capture_output=True)
+        self_signed_certificate(cls.keys / 'signer.key', cls.cert, '/CN=Tallisk Test Signing/O=Throw-away',
+                                'codeSigning')
         subprocess.run(['openssl', 'pkcs12', '-export', '-inkey', str(cls.keys / 'signer.key'),
                         '-in', str(cls.cert), '-out', str(cls.pfx), '-passout', 'env:TEST_PFX_PASSWORD'],
                        check=True, capture_output=True, env=env)
 
         checkout = cls.copies[COPIES[0][0]]
-        cls.signed_run = run_release(checkout, '--sign', env=cls.signing_env())
+        cls.authority = LocalTimeStampAuthority(WORK / 'authority')
+        with cls.authority:
+            cls.signed_run = run_release(checkout, '--sign',
+                                         env=cls.signing_env(TALLISK_TIMESTAMP_URL=cls.authority.url))
         cls.signed = {}
         if cls.signed_run.returncode == 0:
             with zipfile.ZipFile(checkout / 'dist' / ZIP_NAME) as package:
@@ -249,16 +251,19 @@ class Signing(ReleaseTestCase):
         run = self.signed_run
         self.assertEqual(run.returncode, 0, run.stdout.decode(errors='replace') + run.stderr.decode(errors='replace'))
 
-    def test_both_signatures_verify_against_the_certificate(self):
+    def test_both_signatures_and_time_stamps_verify_against_the_certificates(self):
         self.require_signed()
+        self.assertEqual(self.authority.requests, len(PROGRAMS))
         for name in PROGRAMS:
             with self.subTest(program=name):
                 self.assertNotEqual(self.signed[name], self.exes[COPIES[0][0]][name])
                 result = subprocess.run(['osslsigncode', 'verify', '-CAfile', str(self.cert),
+                                         '-TSA-CAfile', str(self.authority.cert),
                                          '-in', str(self.signed_dir / name)], capture_output=True, text=True)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 self.assertIn('Tallisk Test Signing', result.stdout)
                 self.assertRegex(result.stdout, r'(?i)message digest algorithm\s*:\s*sha256')
+                self.assertIn('Timestamp Server Signature verification: ok', result.stdout)
                 # Without that root the chain ends in an untrusted certificate.
                 untrusted = subprocess.run(['osslsigncode', 'verify', '-in', str(self.signed_dir / name)],
                                            capture_output=True, text=True)
