@@ -31,6 +31,7 @@ zip=dist/$name.zip
 # may pass for this one's.
 mkdir -p dist
 rm -f "$zip" "$zip.partial"
+trap 'rm -f "$zip.partial"' EXIT
 
 if [ $sign = yes ]; then
     [ -n "${TALLISK_SIGN_PFX:-}" ] || fail "--sign needs TALLISK_SIGN_PFX, the PKCS#12 file to sign with"
