@@ -5,15 +5,13 @@
 // object the linker takes whole (about 33 KiB of the 32-bit build) as soon as
 // any one is used. Instantiating the class here would not help: the 32-bit
 // linker keeps every function that has unwind information, used or not. So
-// only the members in use are instantiated, each with what it calls in turn;
-// a member missing from this list brings the library's object back, which
-// shows as the jump in size that the benchmark's size figures and its
-// --size-map report.
+// only the members in use are instantiated, each with what it calls in turn.
+//
+// A member missing from this list brings the library's object back, and with
+// it a second _S_copy_chars (see the end of this file): the link fails with a
+// "multiple definition" of that member. Add the missing member here (nm -u on
+// the objects, or the map of bench.sh --size-map, names it).
 #include <string>
-
-// Its assembler name, with the target's prefix for C++ symbols.
-#define TALLISK_STRINGIFY(text) #text
-#define TALLISK_ASM_NAME(prefix, name) TALLISK_STRINGIFY(prefix) name
 
 using String = std::string;
 using Size = String::size_type;
@@ -41,6 +39,8 @@ template bool String::_M_disjunct(const char*) const noexcept;
 // _S_copy_chars(char*, const char*, const char*) for an ambiguous
 // specialisation of its member template overload. It is defined here under
 // its linker name instead, with the body the library gives it.
+#define TALLISK_STRINGIFY(text) #text
+#define TALLISK_ASM_NAME(prefix, name) TALLISK_STRINGIFY(prefix) name
 void CopyCharRange(char* to, const char* first, const char* last) noexcept
     __asm__(TALLISK_ASM_NAME(__USER_LABEL_PREFIX__, "_ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE13_S_copy_charsEPcPKcS7_"));
 void CopyCharRange(char* to, const char* first, const char* last) noexcept {
