@@ -6,11 +6,11 @@
 // are copy-on-write strings: they bring that whole string class, the error
 // classes and their helpers into the executable (over 40 KiB of the 32-bit
 // build) for errors these programs never expect. These throw one small type
-// instead. Nothing here catches the library's error types by name: the
-// catch-all boundaries (the dialog's "An unexpected error occurred.", the
-// console's failure exit) see them exactly as before, and allocation
-// failures are still std::bad_alloc, which the boundaries report as out of
-// memory.
+// instead. Nothing in these programs catches the library's error types by
+// name: the catch-all boundaries (the dialog's "An unexpected error
+// occurred.", the console's failure exit) see them exactly as before, and
+// allocation failures are still std::bad_alloc, which the boundaries report
+// as out of memory.
 #include <cstdlib>
 #include <exception>
 #include <new>
