@@ -2,3 +2,7 @@
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 add_compile_options(-Os -ffunction-sections -fdata-sections -fno-rtti)
 add_link_options(-static -municode -Wl,--gc-sections -s)
+
+# Reproducible: no link time stamp in the headers, so the same sources give
+# the same bytes wherever and whenever they are built.
+add_link_options(-Wl,--no-insert-timestamp)

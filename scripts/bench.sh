@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and prints their figures under Wine:
 # check_all_ratio=, startup_ratio=, exe_kib= and the leak figures, each on a
-# line of its own after the detail of every part.
+# line of its own after the detail of every part; exe_kib= and console_kib=
+# are the sizes of the two 32-bit release exes.
 #   bench.sh             the full run (about a minute and a half)
 #   bench.sh --quick     fewer repetitions: a smoke run with noisier figures
-#   bench.sh --size-map  also link the 32-bit Tallisk.exe with a linker map in
-#                        build/size-probe/map and rank what fills it
+#   bench.sh --size-map  also link both 32-bit release exes with linker maps
+#                        in build/size-probe/maps and rank what fills them
 # Timings are wall-clock medians: say how loaded the machine was (the run
 # prints its load average) when quoting them.
 set -euo pipefail
@@ -29,12 +30,18 @@ fi
 scripts/build.sh
 
 if [ $size_map = yes ]; then
-    probe=build/size-probe/map
+    probe=build/size-probe/maps
     [ -f $probe/build.ninja ] || cmake -S . -B $probe -G Ninja -DTALLISK_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-        "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=Tallisk.map" >/dev/null
-    ninja --quiet -C $probe Tallisk
-    python3 tests/wine/bench/rank_map.py $probe/Tallisk.map
+        "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=link.map" >/dev/null
+    for target in Tallisk tallisk-check; do
+        # Linked afresh, so that link.map is this target's.
+        rm -f $probe/bin/$target.exe
+        ninja --quiet -C $probe $target
+        mv $probe/link.map $probe/$target.map
+        echo "# $target.exe"
+        python3 tests/wine/bench/rank_map.py $probe/$target.map
+    done
 fi
 
 python3 tests/wine/bench/run_bench.py ${args[@]+"${args[@]}"}

@@ -3,6 +3,7 @@
 # Linux tree of unit tests and fuzzers.
 #   build.sh            build/win-i686 (release) and build/win-x86_64 (tests)
 #   build.sh native     the same plus build/native
+#   build.sh release    only the two release exes in build/win-i686
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,10 @@ configure() {  # dir, extra cmake arguments...
 }
 
 configure build/win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+if [ "${1:-}" = release ]; then
+    ninja --quiet -C build/win-i686 Tallisk tallisk-check || { echo "build failed in build/win-i686" >&2; exit 1; }
+    exit 0
+fi
 configure build/win-x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 if [ "${1:-}" = native ]; then
     CXX=clang++ configure build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo

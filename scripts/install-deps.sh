@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian 12 machine, and only
 # what is missing, so a second run costs a few dpkg queries.
-#   install-deps.sh build   cross compilers and Wine (enough to build and run)
+#   install-deps.sh build   cross compilers, Wine and the signing tool (enough
+#                           to build, run and release)
 #   install-deps.sh test    everything, including the 32-bit Wine route
 set -euo pipefail
 
@@ -9,9 +10,10 @@ want=${1:-test}
 [ "$(id -u)" = 0 ] || { echo "install-deps: run as root (apt-get)" >&2; exit 1; }
 
 pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
-      wine64 xvfb xdotool imagemagick python3)
+      wine64 xvfb xdotool imagemagick python3 osslsigncode)
 if [ "$want" = test ]; then
-    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip)
+    # openssl makes the release test's throw-away signing certificate.
+    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip openssl)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native unit tests and bounded
-# fuzzing under ctest, then the Windows-side suites under Wine.
+# fuzzing under ctest, the release package (two builds from scratch compared
+# byte for byte, and signing), then the Windows-side suites under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,5 +12,6 @@ status=0
 ctest --test-dir build/native --output-on-failure || status=1
 python3 tests/release/check_pe.py build/win-i686/bin/Tallisk.exe --arch i386 || status=1
 python3 tests/release/check_pe.py build/win-x86_64/bin/Tallisk.exe --arch amd64 || status=1
+python3 tests/release/test_release.py || status=1
 python3 tests/wine/run_tests.py || status=1
 exit $status

@@ -46,10 +46,10 @@ def _group(path):
             return 'base relocations (linker)', path
         if library.endswith('.res'):
             return 'resources', library
-        if '/CMakeFiles/' in archive or archive.startswith(('ui/', 'check/')):
+        if '/CMakeFiles/' in archive or archive.startswith(('ui/', 'check/', 'console/', 'runtime/')):
             return 'our code', library
         return 'C runtime start-up', library
-    if library in ('libtallisk_framework.a', 'libtallisk_check.a'):
+    if library in ('libtallisk_framework.a', 'libtallisk_check.a', 'libtallisk_console_core.a'):
         return 'our code', f'{library}({member})'
     if library == 'libstdc++.a':
         for area, stems in _LIBSTDCXX_AREAS:

@@ -3,7 +3,8 @@
 their figures; scripts/bench.sh is the way in (it builds first).
 
 Prints every figure tallisk-bench gives, then a summary of one name=value per
-line: check_all_ratio, startup_ratio, exe_kib and the leak figures. Exits
+line: check_all_ratio, startup_ratio, exe_kib (Tallisk.exe), console_kib
+(tallisk-check.exe) and the leak figures. Exits
 non-zero only when something could not be measured or a leak was seen;
 missing a performance target is reported, not failed.
 
@@ -29,8 +30,9 @@ FIXTURE = bin64('tallisk-fixture.exe')
 APP64 = bin64('Tallisk.exe')
 BASELINE64 = bin64('tallisk-minimal-dialog.exe')
 RELEASE32 = bin32('Tallisk.exe')
+CONSOLE32 = bin32('tallisk-check.exe')
 
-TARGETS = {'check_all_ratio': 1.15, 'startup_ratio': 1.10, 'exe_kib': 192}
+TARGETS = {'check_all_ratio': 1.15, 'startup_ratio': 1.10, 'exe_kib': 128, 'console_kib': 128}
 
 
 def load():
@@ -64,7 +66,7 @@ def main(argv):
     args = parser.parse_args(argv)
     repetitions, launches, leak_runs, copies = (100, 5, 300, 100) if args.quick else (1000, 40, 2000, 500)
 
-    for exe in (BENCH, FIXTURE, APP64, BASELINE64, RELEASE32):
+    for exe in (BENCH, FIXTURE, APP64, BASELINE64, RELEASE32, CONSOLE32):
         if not exe.is_file():
             print(f'run_bench: {exe} is not built (scripts/build.sh)', file=sys.stderr)
             return 1
@@ -104,13 +106,14 @@ def main(argv):
         shutil.rmtree(root_dir, ignore_errors=True)
 
     summary['exe_kib'] = f'{RELEASE32.stat().st_size / 1024:.1f}'
+    summary['console_kib'] = f'{CONSOLE32.stat().st_size / 1024:.1f}'
     summary['leaks'] = 'none' if not leaks else 'FOUND'
 
     print('# summary (targets: ' + ', '.join(f'{k} <= {v}' for k, v in TARGETS.items())
           + '; leaks: no handle growth, heap growth <= '
           + f'{bench_figures.HEAP_GROWTH_LIMIT_BYTES} bytes, private growth < '
           + f'{bench_figures.PRIVATE_GROWTH_LIMIT_KIB} KiB)')
-    for name in ('check_all_ratio', 'startup_ratio', 'exe_kib'):
+    for name in TARGETS:
         print(f'{name}={summary[name]}')
         if float(summary[name]) > TARGETS[name]:
             print(f'# {name} is over its target of {TARGETS[name]}')
