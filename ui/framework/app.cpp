@@ -80,9 +80,11 @@ void App::LoadLanguageLibrary() {
     auto tryLoad = [&](const WideString& abbreviation) {
         if (abbreviation.empty() || tried.find(L'|' + abbreviation + L'|') != WideString::npos) return false;
         tried += L'|' + abbreviation + L'|';
-        // Only the resources are wanted: map it as data so none of its code runs.
-        const HMODULE module = LoadLibraryExW((stem + abbreviation + L".dll").c_str(), nullptr,
-                                              LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        // Only the resources are wanted: map it as data so none of its code
+        // runs. Later flags (LOAD_LIBRARY_AS_IMAGE_RESOURCE) make XP refuse
+        // the load, and the library would be skipped without a word.
+        const HMODULE module =
+            LoadLibraryExW((stem + abbreviation + L".dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         if (module == nullptr) return false;
         languageLibrary_ = UniqueModule(module);
         return true;
