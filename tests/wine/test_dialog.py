@@ -20,9 +20,13 @@ from dialog_case import (CHECK_ALL_INDEX, CODES, LABELS, TALLISK, SampleMachineC
 from driver_client import (CHECK, COPY, IDCANCEL, IDOK, LIST, RESULTS, click_at, keys)  # noqa: E402
 from wine_session import BUILD, bin64  # noqa: E402
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'release'))
+from pe_image import RT_GROUP_ICON, load, resources  # noqa: E402
+
 PROBE = bin64('framework_probe.exe')
 CAPTION_LIBRARY = bin64('tallisk-language-caption.dll')
 STRINGS_ONLY_LIBRARY = bin64('tallisk-language-strings-only.dll')
+PROBE_LIBRARY = bin64('framework-probe-language.dll')
 SCREENSHOT = BUILD / 'artifacts' / 'dialog-check-all.png'
 
 # Window and control style bits.
@@ -275,13 +279,13 @@ class UserSettings(SampleMachineCase):
 
 class LanguageLibrary(SampleMachineCase):
 
-    def copy_with_library(self, library):
-        require_built(library)
+    def copy_with_library(self, library, exe=TALLISK):
+        require_built(library, exe)
         folder = Path(tempfile.mkdtemp(prefix='dialog-language-', dir=BUILD))
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        shutil.copy(TALLISK, folder / 'Tallisk.exe')
-        shutil.copy(library, folder / 'TalliskLOC.dll')
-        return folder / 'Tallisk.exe'
+        shutil.copy(exe, folder / exe.name)
+        shutil.copy(library, folder / f'{exe.stem}LOC.dll')
+        return folder / exe.name
 
     def test_a_library_beside_the_exe_supplies_the_dialog(self):
         exe = self.copy_with_library(CAPTION_LIBRARY)
@@ -298,6 +302,17 @@ class LanguageLibrary(SampleMachineCase):
         # No window, no message box waiting for an answer: the run ends by
         # itself (a run still going when the time is up fails the test).
         self.session.run(exe, timeout=60)
+
+    def test_the_library_that_supplies_the_template_supplies_its_controls_images(self):
+        # The probe's library adds an icon static to the dialog; its icon is
+        # in the library alone, so only a dialog created with the library's
+        # instance can show it.
+        icon_static, stm_geticon, icon = 205, 0x171, 300
+        self.assertNotIn((RT_GROUP_ICON, icon), [key[:2] for key in resources(load(PROBE))])
+        exe = self.copy_with_library(PROBE_LIBRARY, PROBE)
+        driver = self.driver.with_caption('Framework probe (language library)')
+        self.start(exe, driver=driver)
+        self.assertNotEqual(driver('send', icon_static, stm_geticon)['result'], 0, 'the icon static shows no icon')
 
 
 class Help(SampleMachineCase):
@@ -363,6 +378,36 @@ class OutOfMemory(SampleMachineCase):
         # Still answering commands.
         driver('click', self.APPEND)
         self.assertEqual(self.control(driver.state(), self.PROBE_TEXT)['text'], 'before appended')
+        driver('syscommand-close')
+        self.assert_closes_by_itself(program, driver)
+
+
+class NestedMessages(SampleMachineCase):
+    """framework_probe.exe's Nested command: messages whose handlers send the
+    dialog further messages while they run (as a WM_PAINT arrives while a
+    handler's message box is up), and one whose handler fails."""
+
+    PROBE_TEXT, NESTED = 201, 204
+
+    def test_each_message_keeps_its_own_state_and_a_failed_one_answers_0(self):
+        require_built(PROBE)
+        driver = self.driver.with_caption('Framework probe')
+        program = self.start(PROBE, driver=driver)
+        driver('click', self.NESTED, '--post')
+        box = driver('messagebox')
+        self.assertEqual((box['caption'], box['text']), ('framework_probe', 'An unexpected error occurred.'))
+        driver('close-messagebox')
+
+        def shown():
+            text = self.control(driver.state(), self.PROBE_TEXT)['text']
+            return text if text.startswith('kept') else None
+
+        # 42: the outer handler's result, though an inner one asked for the
+        # system's default; 0: the outer asked for it, though an inner one
+        # was handled. A failed handler answers 0; that the inner's 7 cannot
+        # leak out in its place Wine cannot show, as its dialog manager
+        # clears the result before each message the box sends the dialog.
+        self.assertEqual(self.wait_until(shown, 'the Nested results'), 'kept 42, left 0, failed 0')
         driver('syscommand-close')
         self.assert_closes_by_itself(program, driver)
 

@@ -33,6 +33,7 @@ std::string Click(const Options& options, const Arguments& args);
 std::string Focus(const Options& options, const Arguments& args);
 std::string Key(const Options& options, const Arguments& args);
 std::string Results(const Options& options, const Arguments& args);
+std::string Send(const Options& options, const Arguments& args);
 std::string SysCommandClose(const Options& options, const Arguments& args);
 std::string TopLevel(const Options& options, const Arguments& args);
 std::string CloseWindow(const Options& options, const Arguments& args);
