@@ -65,6 +65,8 @@ BOOL App::InitInstance() {
 }
 
 int App::ExitInstance() {
+    // Help asked for without a window to own it is told here instead.
+    if (help_.open && help_.owner == nullptr) QuitHelp(nullptr);
     languageLibrary_.reset();
     return 0;
 }
@@ -105,14 +107,28 @@ void App::OnHelp() {
     const HWND owner = MainWindowHandle();
     const DWORD topic = kDialogHelpBase + (dialog != nullptr ? dialog->TemplateId() : 0);
     const WideString helpFile = WithoutExtension(path_) + L".HLP";
+    // Only the latest window to ask is remembered: another that asked
+    // before quits its request first.
+    if (help_.open && help_.owner != owner) QuitHelp(help_.owner);
     if (!WinHelpW(owner, helpFile.c_str(), HELP_CONTEXT, topic)) {
         MessageBox(owner, IDS_FW_HELP_FAILED, L"Failed to launch help.");
+        return;
     }
+    help_ = {true, owner, helpFile};
+}
+
+void App::QuitHelp(HWND window) {
+    if (!help_.open || help_.owner != window) return;
+    help_.open = false;
+    WinHelpW(window, help_.file.c_str(), HELP_QUIT, 0);
 }
 
 int App::Run(HINSTANCE instance) {
     // A query on a drive that is not ready must fail quietly, not ask the user.
-    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // SetErrorMode hands back the mode it replaces (XP has no GetErrorMode);
+    // the interim mode is already quiet, and the inherited bits are kept.
+    const UINT inherited = SetErrorMode(SEM_FAILCRITICALERRORS);
+    SetErrorMode(inherited | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
     instance_ = instance;
     path_ = ModulePath(instance);

@@ -194,6 +194,10 @@ INT_PTR CALLBACK Dialog::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     }
     if (self == nullptr) return FALSE;
 
+    if (message == WM_DESTROY) {
+        App* app = App::Current();
+        if (app != nullptr) app->QuitHelp(hwnd);
+    }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         self->hwnd_ = nullptr;
