@@ -17,7 +17,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent / 'driver'))
 from dialog_case import (CHECK_ALL_INDEX, CODES, LABELS, TALLISK, SampleMachineCase,  # noqa: E402
                          require_built)
-from driver_client import (CHECK, COPY, IDCANCEL, IDOK, LIST, RESULTS, click_at, keys)  # noqa: E402
+from driver_client import (CHECK, COPY, IDCANCEL, IDOK, LIST, RESULTS, Listening, click_at, keys)  # noqa: E402
 from wine_session import BUILD, bin64  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'release'))
@@ -353,6 +353,30 @@ class Help(SampleMachineCase):
         self.driver('focus', RESULTS)
         keys(self.session, state, 'Escape')
         self.assert_closes_by_itself(program)
+
+
+class HelpQuit(SampleMachineCase):
+
+    HELP_CONTEXT, HELP_QUIT = 0x1, 0x2
+
+    def test_windows_help_hears_quit_from_the_dialog_before_it_is_destroyed(self):
+        # The driver's stand-in for the help viewer records each request and
+        # whether the window that made it still existed then.
+        listener = Listening(self.driver, 'help-listener', 90000)
+        program = self.start()
+        dialog = program.window
+        keys(self.session, self.driver.state(), 'F1')
+        self.driver('wait')
+        self.driver('focus', RESULTS)
+        keys(self.session, self.driver.state(), 'Escape')
+        self.assert_closes_by_itself(program)
+
+        requests = listener.result()['requests']
+        self.assertEqual([(r['command'], r['data']) for r in requests],
+                         [(self.HELP_CONTEXT, 0x20000 + 102), (self.HELP_QUIT, 0)], requests)
+        help_file = self.session.winpath(TALLISK.with_suffix('.HLP')).lower()
+        self.assertEqual([(r['file'].lower(), r['asker']) for r in requests], [(help_file, dialog['hwnd'])] * 2)
+        self.assertTrue(requests[1]['askerExists'], 'HELP_QUIT came after the dialog window was destroyed')
 
 
 class OutOfMemory(SampleMachineCase):

@@ -44,6 +44,8 @@ std::string HoldClipboard(const Options& options, const Arguments& args);
 std::string DescribeMessageBox(const Options& options, const Arguments& args);
 std::string CloseMessageBox(const Options& options, const Arguments& args);
 
+std::string HelpListener(const Options& options, const Arguments& args);
+
 std::string Version(const Options& options, const Arguments& args);
 
 }  // namespace driver

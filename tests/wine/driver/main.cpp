@@ -43,6 +43,7 @@ constexpr Command kCommands[] = {
     {L"hold-clipboard", 1, L"hold-clipboard MS [--click ID] [--release-on-stdin]", HoldClipboard},
     {L"messagebox", 0, L"messagebox: the message box the dialog owns", DescribeMessageBox},
     {L"close-messagebox", 0, L"close-messagebox: press its OK", CloseMessageBox},
+    {L"help-listener", 1, L"help-listener MS: the help viewer's stand-in, until HELP_QUIT or MS", HelpListener},
     {L"version", 1, L"version EXE: the version block", Version},
 };
 
