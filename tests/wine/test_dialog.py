@@ -406,6 +406,19 @@ class OutOfMemory(SampleMachineCase):
         self.assert_closes_by_itself(program, driver)
 
 
+class ErrorMode(SampleMachineCase):
+
+    SEM_FAILCRITICALERRORS, SEM_NOOPENFILEERRORBOX = 0x0001, 0x8000
+
+    def test_start_up_makes_drive_errors_quiet(self):
+        require_built(PROBE)
+        driver = self.driver.with_caption('Framework probe')
+        self.start(PROBE, driver=driver)
+        mode = driver('send', 0, 0x8000 + 6)['result']  # WM_APP + 6: the probe's error mode
+        quiet = self.SEM_FAILCRITICALERRORS | self.SEM_NOOPENFILEERRORBOX
+        self.assertEqual(mode & quiet, quiet, hex(mode))
+
+
 class NestedMessages(SampleMachineCase):
     """framework_probe.exe's Nested command: messages whose handlers send the
     dialog further messages while they run (as a WM_PAINT arrives while a

@@ -25,6 +25,8 @@ constexpr UINT kLeftToSystem = WM_APP + 3;
 constexpr UINT kInnerHandled = WM_APP + 4;
 // An outer message whose handler fails after an inner message set a result.
 constexpr UINT kFails = WM_APP + 5;
+// Answers the process error mode the framework's start-up left.
+constexpr UINT kErrorMode = WM_APP + 6;
 
 class ProbeDialog : public fw::Dialog {
 public:
@@ -41,6 +43,7 @@ protected:
             fw::OnMessage<&ProbeDialog::OnLeftToSystem>(kLeftToSystem),
             fw::OnMessage<&ProbeDialog::OnInnerHandled>(kInnerHandled),
             fw::OnMessage<&ProbeDialog::OnFails>(kFails),
+            fw::OnMessage<&ProbeDialog::OnErrorMode>(kErrorMode),
         };
         static const fw::MessageMap map = fw::MakeMessageMap(&fw::Dialog::GetMessageMap(), entries);
         return map;
@@ -90,6 +93,8 @@ private:
         return 99;
     }
     LRESULT OnInnerHandled() { return 7; }
+    // The probe, unlike the shipped programs, may ask with GetErrorMode.
+    LRESULT OnErrorMode() { return static_cast<LRESULT>(GetErrorMode()); }
     LRESULT OnFails() {
         SendMessage(kInnerHandled);
         throw std::runtime_error("the probe's handler fails");
