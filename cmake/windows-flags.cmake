@@ -1,5 +1,5 @@
 # Unicode, small, and needing nothing beyond the system's DLLs.
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
 add_compile_options(-Os -ffunction-sections -fdata-sections -fno-rtti)
 add_link_options(-static -municode -Wl,--gc-sections -s)
 

@@ -15,7 +15,9 @@
 int wmain(int argc, wchar_t* argv[]) {
     // A recorded folder on a drive that is not ready must fail its test
     // quietly: a system prompt would stall an unattended or remote run.
-    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // SetErrorMode hands back the mode it replaces (XP has no GetErrorMode).
+    const UINT inherited = SetErrorMode(SEM_FAILCRITICALERRORS);
+    SetErrorMode(inherited | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
     try {
         std::vector<std::u16string_view> arguments;

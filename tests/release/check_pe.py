@@ -4,15 +4,15 @@
     python3 tests/release/check_pe.py <path to Tallisk.exe> [--arch i386|amd64]
 
 The release build is a 32-bit exe (the default, --arch i386); the 64-bit build
-is checked with --arch amd64. The file is read by the small PE reader below
-(standard library only) and checked for: image kind, machine and GUI
-subsystem; imports from system DLLs only; dialog 102 field by field; icon
-group 128; the manifest; the version block; the framework strings; English
-(United States) on every resource. Each check prints one line, the last line
-is "N passed, N failed", and the exit status is 1 when any check failed.
+is checked with --arch amd64. The file is read through pefile (pe_image.py)
+and checked for: image kind, machine and GUI subsystem; the PE checksum
+field (0, or the file's true checksum); imports from system DLLs only;
+dialog 102 field by field; icon group 128; the manifest; the version block;
+the framework strings; English (United States) on every resource. Each
+check prints one line, the last line is "N passed, N failed", and the exit
+status is 1 when any check failed.
 
-The reader and the resource decoders can be imported by other tests
-(`PeFile`, `decode_dialog_ex`, `decode_version`, ...).
+Whether Windows XP can load the release executables is check_xp.py's part.
 """
 import argparse
 import fnmatch
@@ -20,251 +20,12 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
-# ---------------------------------------------------------------------------
-# PE reader
+from pe_image import (IMAGE_FILE_DLL, IMAGE_FILE_EXECUTABLE_IMAGE, RT_DIALOG, RT_GROUP_ICON, RT_ICON,
+                      RT_MANIFEST, RT_VERSION, SUBSYSTEM_GUI, PeError, checksum, decode_dialog_ex,
+                      decode_group_icon, decode_icon_image, imported_dlls, load, local_name, resources,
+                      strings, version_info)
 
-
-class PeError(Exception):
-    """The file is not a PE image this reader understands."""
-
-
-RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 6, 14, 16, 24
 MACHINES = {"i386": (0x014C, 0x10B), "amd64": (0x8664, 0x20B)}  # machine, optional-header magic
-IMAGE_FILE_EXECUTABLE_IMAGE, IMAGE_FILE_DLL = 0x0002, 0x2000
-
-
-class PeFile:
-    """Headers, imports and resources of a PE image held in memory."""
-
-    def __init__(self, data):
-        self.data = data
-        if data[:2] != b"MZ":
-            raise PeError("no MZ header")
-        pe = self._unpack("<I", 0x3C)[0]
-        if data[pe:pe + 4] != b"PE\0\0":
-            raise PeError("no PE signature")
-        (self.machine, sections, _, _, _, opt_size,
-         self.characteristics) = self._unpack("<HHIIIHH", pe + 4)
-        opt = pe + 24
-        self.magic = self._unpack("<H", opt)[0]
-        if self.magic not in (0x10B, 0x20B):
-            raise PeError(f"unknown optional header magic {self.magic:#x}")
-        self.subsystem = self._unpack("<H", opt + 68)[0]
-        # The data directories follow the fixed part, which PE32+ widens.
-        dirs = opt + (96 if self.magic == 0x10B else 112)
-        count = self._unpack("<I", dirs - 4)[0]
-        self.directories = [self._unpack("<II", dirs + 8 * i) for i in range(min(count, 16))]
-        self.sections = []
-        for i in range(sections):
-            name, vsize, va, raw_size, raw = self._unpack("<8sIIII", opt + opt_size + 40 * i)
-            self.sections.append((name.rstrip(b"\0").decode("latin-1"), va,
-                                  max(vsize, raw_size), raw, raw_size))
-
-    def _unpack(self, fmt, offset):
-        size = struct.calcsize(fmt)
-        if offset < 0 or offset + size > len(self.data):
-            raise PeError(f"read past the end of the file at {offset:#x}")
-        return struct.unpack_from(fmt, self.data, offset)
-
-    def offset(self, rva):
-        for _, va, span, raw, raw_size in self.sections:
-            if va <= rva < va + span:
-                if rva - va >= raw_size:
-                    raise PeError(f"RVA {rva:#x} lies in uninitialised data")
-                return raw + rva - va
-        raise PeError(f"RVA {rva:#x} is in no section")
-
-    def read(self, rva, size):
-        start = self.offset(rva)
-        if start + size > len(self.data):
-            raise PeError(f"{size} bytes at RVA {rva:#x} run past the end of the file")
-        return self.data[start:start + size]
-
-    def cstring(self, rva):
-        start = self.offset(rva)
-        end = self.data.find(b"\0", start)
-        if end < 0:
-            raise PeError(f"unterminated name at RVA {rva:#x}")
-        return self.data[start:end].decode("latin-1")
-
-    def directory(self, index):
-        return self.directories[index] if index < len(self.directories) else (0, 0)
-
-    def imported_dlls(self):
-        """Names of the DLLs in the import and the delay-load import tables."""
-        names = []
-        rva, _ = self.directory(1)
-        while rva:
-            descriptor = struct.unpack("<IIIII", self.read(rva, 20))
-            if not any(descriptor):
-                break
-            names.append(self.cstring(descriptor[3]))
-            rva += 20
-        rva, _ = self.directory(13)
-        while rva:
-            descriptor = struct.unpack("<8I", self.read(rva, 32))
-            if not any(descriptor):
-                break
-            names.append(self.cstring(descriptor[1]))
-            rva += 32
-        return names
-
-    def resources(self):
-        """{(type, name, language): bytes}; type and name are ints or strings."""
-        base, _ = self.directory(2)
-        found = {}
-        if base:
-            self._walk(base, 0, (), found)
-        return found
-
-    def _walk(self, base, offset, path, found):
-        named, numbered = struct.unpack("<12xHH", self.read(base + offset, 16))
-        for i in range(named + numbered):
-            key, target = struct.unpack("<II", self.read(base + offset + 16 + 8 * i, 8))
-            if key & 0x80000000:
-                length = struct.unpack("<H", self.read(base + (key & 0x7FFFFFFF), 2))[0]
-                key = self.read(base + (key & 0x7FFFFFFF) + 2, 2 * length).decode("utf-16-le")
-            if target & 0x80000000:
-                if len(path) >= 2:
-                    raise PeError("resource tree deeper than type/name/language")
-                self._walk(base, target & 0x7FFFFFFF, path + (key,), found)
-            else:
-                if len(path) != 2:
-                    raise PeError("resource data outside a type/name/language leaf")
-                rva, size = struct.unpack("<II", self.read(base + target, 8))
-                found[path + (key,)] = self.read(rva, size)
-
-
-# ---------------------------------------------------------------------------
-# Resource decoders
-
-
-class Cursor:
-    """Sequential little-endian reads over one resource's bytes."""
-
-    def __init__(self, data):
-        self.data, self.pos = data, 0
-
-    def take(self, fmt):
-        size = struct.calcsize(fmt)
-        if self.pos + size > len(self.data):
-            raise PeError(f"resource ends early at byte {self.pos}")
-        values = struct.unpack_from("<" + fmt, self.data, self.pos)
-        self.pos += size
-        return values if len(values) > 1 else values[0]
-
-    def wstring(self):
-        chars = []
-        while (c := self.take("H")) != 0:
-            chars.append(c)
-        return struct.pack(f"<{len(chars)}H", *chars).decode("utf-16-le", "surrogatepass")
-
-    def sz_or_ord(self):
-        """None, an ordinal (int) or a string, as dialog templates store them."""
-        first = self.take("H")
-        if first == 0:
-            return None
-        if first == 0xFFFF:
-            return self.take("H")
-        self.pos -= 2
-        return self.wstring()
-
-    def align(self, n):
-        self.pos += -self.pos % n
-
-
-def decode_dialog_ex(data):
-    """An extended dialog template as a dict; 'items' holds its controls."""
-    c = Cursor(data)
-    d = {}
-    d["version"], d["signature"], d["help_id"], d["exstyle"], d["style"], count = c.take("HHIIIH")
-    d["x"], d["y"], d["cx"], d["cy"] = c.take("hhhh")
-    d["menu"], d["class"], d["caption"] = c.sz_or_ord(), c.sz_or_ord(), c.wstring()
-    if d["style"] & 0x40:  # DS_SETFONT (DS_SHELLFONT includes it)
-        d["point_size"], d["weight"], d["italic"], d["charset"] = c.take("HHBB")
-        d["typeface"] = c.wstring()
-    d["items"] = []
-    for _ in range(count):
-        c.align(4)
-        item = {}
-        item["help_id"], item["exstyle"], item["style"] = c.take("III")
-        item["x"], item["y"], item["cx"], item["cy"], item["id"] = c.take("hhhhi")
-        item["class"], item["text"] = c.sz_or_ord(), c.sz_or_ord()
-        item["extra"] = c.take("H")
-        c.pos += item["extra"]
-        d["items"].append(item)
-    # Only alignment padding may follow the last control.
-    d["trailing"] = data[c.pos:]
-    return d
-
-
-def decode_group_icon(data):
-    """Entries of an icon group: (width, height, colours, planes, bpp, size, icon id)."""
-    c = Cursor(data)
-    reserved, kind, count = c.take("HHH")
-    if (reserved, kind) != (0, 1):
-        raise PeError("not an icon group")
-    entries = []
-    for _ in range(count):
-        width, height, colours, _, planes, bpp, size, icon_id = c.take("BBBBHHIH")
-        entries.append((width or 256, height or 256, colours, planes, bpp, size, icon_id))
-    return entries
-
-
-def decode_icon_image(data):
-    """(width, height, bpp, expected size) from a device-independent icon image."""
-    header, width, height, planes, bpp, compression = struct.unpack_from("<IiiHHI", data)
-    if header != 40 or compression != 0 or planes != 1:
-        raise PeError("icon image is not an uncompressed DIB")
-    palette = 4 * (1 << bpp) if bpp <= 8 else 0
-    rows = height // 2
-    colour = (width * bpp + 31) // 32 * 4 * rows
-    mask = (width + 31) // 32 * 4 * rows
-    return width, height, bpp, 40 + palette + colour + mask
-
-
-def decode_string_block(data):
-    """The 16 length-prefixed strings of one string-table block."""
-    c = Cursor(data)
-    strings = []
-    for _ in range(16):
-        length = c.take("H")
-        strings.append(data[c.pos:c.pos + 2 * length].decode("utf-16-le"))
-        c.pos += 2 * length
-    return strings
-
-
-def decode_version(data):
-    """A version block as nested (key, type, value bytes, children) nodes."""
-
-    def node(start):
-        length, value_length, kind = struct.unpack_from("<HHH", data, start)
-        if length < 6 or start + length > len(data):
-            raise PeError(f"bad version node length {length} at byte {start}")
-        c = Cursor(data[:start + length])
-        c.pos = start + 6
-        key = c.wstring()
-        c.align(4)
-        # Text values count characters, binary values bytes.
-        size = value_length * 2 if kind == 1 else value_length
-        value = data[c.pos:c.pos + size]
-        c.pos += size
-        children = []
-        while True:
-            c.align(4)
-            if c.pos >= start + length:
-                break
-            child, c.pos = node(c.pos)
-            children.append(child)
-        return (key, kind, value, children), start + length
-
-    root, _ = node(0)
-    return root
-
-
-def version_text(value):
-    text = value.decode("utf-16-le")
-    return text[:-1] if text.endswith("\0") else text
 
 
 # ---------------------------------------------------------------------------
@@ -350,17 +111,28 @@ def one_resource(res, kind, name):
 
 def check_headers(r, pe, arch):
     machine, magic = MACHINES[arch]
+    got_magic, got_machine = pe.OPTIONAL_HEADER.Magic, pe.FILE_HEADER.Machine
+    characteristics, subsystem = pe.FILE_HEADER.Characteristics, pe.OPTIONAL_HEADER.Subsystem
     r.check(f"image is PE32{'+' if magic == 0x20B else ''} (magic {magic:#x})",
-            pe.magic == magic, f"magic {pe.magic:#x}")
-    r.check(f"machine is {arch} ({machine:#06x})", pe.machine == machine, f"machine {pe.machine:#06x}")
+            got_magic == magic, f"magic {got_magic:#x}")
+    r.check(f"machine is {arch} ({machine:#06x})", got_machine == machine, f"machine {got_machine:#06x}")
     r.check("image is an executable, not a DLL",
-            pe.characteristics & IMAGE_FILE_EXECUTABLE_IMAGE and not pe.characteristics & IMAGE_FILE_DLL,
-            f"characteristics {pe.characteristics:#06x}")
-    r.check("subsystem is Windows GUI (2)", pe.subsystem == 2, f"subsystem {pe.subsystem}")
+            characteristics & IMAGE_FILE_EXECUTABLE_IMAGE and not characteristics & IMAGE_FILE_DLL,
+            f"characteristics {characteristics:#06x}")
+    r.check("subsystem is Windows GUI (2)", subsystem == SUBSYSTEM_GUI, f"subsystem {subsystem}")
+
+
+def check_checksum(r, pe):
+    stored, computed = checksum(pe)
+    # Windows checks the field only for drivers and boot files; a value that
+    # is there must still be right, or tools that do check it refuse the file.
+    state = "not set (0)" if stored == 0 else f"{stored:#010x}"
+    r.check(f"PE checksum field {state} is 0 or the file's checksum",
+            stored in (0, computed), f"field {stored:#010x}, file {computed:#010x}")
 
 
 def check_imports(r, pe):
-    dlls = pe.imported_dlls()
+    dlls = imported_dlls(pe)
     foreign = [d for d in dlls if not any(fnmatch.fnmatch(d.lower(), p) for p in SYSTEM_DLLS)]
     r.check("imports come only from system DLLs", dlls and not foreign,
             f"not system DLLs: {foreign}" if foreign else "no imports found")
@@ -419,11 +191,6 @@ def check_icon(r, res):
                 f"width, height, bpp {got[:3]}, size {len(image)} (group says {size}, layout needs {got[3]})")
 
 
-def local_name(tag):
-    """An XML tag without its {namespace}."""
-    return tag.rsplit("}", 1)[-1]
-
-
 def check_manifest(r, res):
     found = {k: v for k, v in res.items() if k[0] == RT_MANIFEST}
     if not r.check("one manifest, id 1", list(k[1] for k in found) == [1], f"found {sorted(found, key=str)}"):
@@ -443,36 +210,38 @@ def check_manifest(r, res):
     r.check("manifest holds nothing beyond the execution level", not extra, f"extra elements {extra}")
 
 
-def check_version(r, res):
+def check_version(r, pe, res):
     found = one_resource(res, RT_VERSION, 1)
     if not r.check("version block 1 present once", len(found) == 1, f"found {sorted(found, key=str)}"):
         return
-    key, _, fixed, children = decode_version(next(iter(found.values())))
-    ok = key == "VS_VERSION_INFO" and len(fixed) == 52 and struct.unpack_from("<I", fixed)[0] == 0xFEEF04BD
-    if not r.check("version block has a fixed part", ok, f"key {key!r}, {len(fixed)} bytes"):
+    info = version_info(pe)
+    ok = info is not None and info["key"] == "VS_VERSION_INFO" and info["fixed"]["Signature"] == 0xFEEF04BD
+    if not r.check("version block has a fixed part", ok, f"read {info and info['key']!r}"):
         return
-    (_, _, file_ms, file_ls, prod_ms, prod_ls, _, _, os_, ftype, _, _, _) = struct.unpack("<13I", fixed)
+    fixed = info["fixed"]
+    file_ms, file_ls = fixed["FileVersionMS"], fixed["FileVersionLS"]
+    prod_ms, prod_ls = fixed["ProductVersionMS"], fixed["ProductVersionLS"]
+    os_, ftype = fixed["FileOS"], fixed["FileType"]
     r.check("fixed file and product version 1.0.2.0",
             (file_ms, file_ls) == FIXED_VERSION and (prod_ms, prod_ls) == FIXED_VERSION,
             f"file {file_ms:#x}.{file_ls:#x}, product {prod_ms:#x}.{prod_ls:#x}")
     r.check("fixed file type VFT_APP, OS Win32",
             ftype == VFT_APP and os_ in (VOS_NT_WINDOWS32, VOS__WINDOWS32), f"type {ftype}, os {os_:#x}")
-    blocks = {k: c for k, _, _, c in children}
-    tables = {k.lower(): c for k, _, _, c in blocks.get("StringFileInfo", [])}
+    tables = {k.lower(): v for k, v in info["tables"].items()}
     r.check("one string table, 040904e4", list(tables) == ["040904e4"], f"tables {list(tables)}")
-    strings = {k: version_text(v) for k, _, v, _ in tables.get("040904e4", [])}
-    wrong = {k: strings.get(k) for k in VERSION_STRINGS.keys() | strings.keys()
-             if strings.get(k) != VERSION_STRINGS.get(k)}
+    texts = tables.get("040904e4", {})
+    wrong = {k: texts.get(k) for k in VERSION_STRINGS.keys() | texts.keys()
+             if texts.get(k) != VERSION_STRINGS.get(k)}
     r.check("version strings are exactly the seven expected", not wrong, f"differing {wrong}")
-    variables = {k: v for k, _, v, _ in blocks.get("VarFileInfo", [])}
+    variables = {"Translation": info["translations"], **info.get("other_vars", {})}
     r.check("Translation is 0x0409 / 1252",
-            variables == {"Translation": struct.pack("<HH", LANG_EN_US, 1252)}, f"VarFileInfo {variables}")
+            variables == {"Translation": [(LANG_EN_US, 1252)]}, f"VarFileInfo {variables}")
 
 
-def check_strings(r, res):
+def check_strings(r, pe):
+    table = strings(pe)
     for sid, want in FRAMEWORK_STRINGS.items():
-        block = one_resource(res, RT_STRING, (sid >> 4) + 1)
-        got = decode_string_block(next(iter(block.values())))[sid & 15] if len(block) == 1 else None
+        got = table.get(sid)
         r.check(f"string {sid:#06x} is {want!r}", got == want, f"got {got!r}")
 
 
@@ -484,15 +253,14 @@ def check_languages(r, res):
 def run(path, arch):
     r = Report()
     try:
-        with open(path, "rb") as f:
-            pe = PeFile(f.read())
-        res = pe.resources()
-    except (OSError, PeError, struct.error) as e:
+        pe = load(path)
+        res = resources(pe)
+    except PeError as e:
         r.check("readable PE file", False, str(e))
         return r
-    checks = [(check_headers, pe, arch), (check_imports, pe)]
-    checks += [(part, res) for part in
-               (check_dialog, check_icon, check_manifest, check_version, check_strings, check_languages)]
+    checks = [(check_headers, pe, arch), (check_checksum, pe), (check_imports, pe)]
+    checks += [(part, res) for part in (check_dialog, check_icon, check_manifest)]
+    checks += [(check_version, pe, res), (check_strings, pe), (check_languages, res)]
     for check, *args in checks:
         try:
             check(r, *args)

@@ -15,7 +15,6 @@ import os
 import pty
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -26,8 +25,8 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / 'scripts'))
 sys.path.insert(0, str(REPO / 'tests' / 'release'))
-from check_pe import (RT_MANIFEST, RT_VERSION, SYSTEM_DLLS, PeFile, decode_version,  # noqa: E402
-                      local_name, version_text)
+from check_pe import SYSTEM_DLLS  # noqa: E402
+from pe_image import RT_MANIFEST, RT_VERSION, imported_dlls, load, local_name, resources, version_info  # noqa: E402
 from wine_session import BUILD, WINE64, bin32, bin64, shared_session  # noqa: E402
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
@@ -320,38 +319,34 @@ class ConsoleExecutableStructure(unittest.TestCase):
         for exe, machine, magic in self.BUILDS:
             with self.subTest(exe=str(exe)):
                 self.assertTrue(exe.is_file(), f'{exe} is not built')
-                pe = PeFile(exe.read_bytes())
-                self.assertEqual((pe.machine, pe.magic), (machine, magic))
-                self.assertEqual(pe.subsystem, 3, 'not a console (CUI) program')
-                dlls = pe.imported_dlls()
+                pe = load(exe)
+                self.assertEqual((pe.FILE_HEADER.Machine, pe.OPTIONAL_HEADER.Magic), (machine, magic))
+                self.assertEqual(pe.OPTIONAL_HEADER.Subsystem, 3, 'not a console (CUI) program')
+                dlls = imported_dlls(pe)
                 self.assertTrue(dlls)
                 self.assertEqual([d for d in dlls if not any(fnmatch.fnmatch(d.lower(), p) for p in SYSTEM_DLLS)],
                                  [], 'imports from DLLs that are not the system\'s')
-                resources = pe.resources()
-                self.assertEqual(sorted(resources), [(RT_VERSION, 1, 0x0409), (RT_MANIFEST, 1, 0x0409)])
-                self.check_manifest(resources[(RT_MANIFEST, 1, 0x0409)])
-                self.check_version(resources[(RT_VERSION, 1, 0x0409)])
+                found = resources(pe)
+                self.assertEqual(sorted(found), [(RT_VERSION, 1, 0x0409), (RT_MANIFEST, 1, 0x0409)])
+                self.check_manifest(found[(RT_MANIFEST, 1, 0x0409)])
+                self.check_version(version_info(pe))
 
     def check_manifest(self, data):
         root = ET.fromstring(data.decode('utf-8-sig'))
         levels = [e.attrib for e in root.iter() if local_name(e.tag) == 'requestedExecutionLevel']
         self.assertEqual(levels, [{'level': 'asInvoker', 'uiAccess': 'false'}])
 
-    def check_version(self, data):
-        key, _, fixed, children = decode_version(data)
-        self.assertEqual(key, 'VS_VERSION_INFO')
-        (signature, _, file_ms, file_ls, product_ms, product_ls, _, _, _, file_type, _, _, _) = \
-            struct.unpack('<13I', fixed)
-        self.assertEqual(signature, 0xFEEF04BD)
+    def check_version(self, info):
+        self.assertEqual(info['key'], 'VS_VERSION_INFO')
+        fixed = info['fixed']
+        self.assertEqual(fixed['Signature'], 0xFEEF04BD)
         # The fixed version trails the text one, as in the dialog's block.
-        self.assertEqual((file_ms, file_ls, product_ms, product_ls), (0x10000, 0x20000, 0x10000, 0x20000))
-        self.assertEqual(file_type, 1)  # VFT_APP
-        blocks = {k: c for k, _, _, c in children}
-        tables = {k.lower(): c for k, _, _, c in blocks['StringFileInfo']}
-        self.assertEqual(list(tables), ['040904e4'])
-        self.assertEqual({k: version_text(v) for k, _, v, _ in tables['040904e4']}, self.VERSION_STRINGS)
-        self.assertEqual({k: v for k, _, v, _ in blocks['VarFileInfo']},
-                         {'Translation': struct.pack('<HH', 0x0409, 1252)})
+        self.assertEqual((fixed['FileVersionMS'], fixed['FileVersionLS'], fixed['ProductVersionMS'],
+                          fixed['ProductVersionLS']), (0x10000, 0x20000, 0x10000, 0x20000))
+        self.assertEqual(fixed['FileType'], 1)  # VFT_APP
+        self.assertEqual({k.lower(): v for k, v in info['tables'].items()}, {'040904e4': self.VERSION_STRINGS})
+        self.assertEqual(info['translations'], [(0x0409, 1252)])
+        self.assertNotIn('other_vars', info)
 
 
 if __name__ == '__main__':

@@ -17,12 +17,16 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent / 'driver'))
 from dialog_case import (CHECK_ALL_INDEX, CODES, LABELS, TALLISK, SampleMachineCase,  # noqa: E402
                          require_built)
-from driver_client import (CHECK, COPY, IDCANCEL, IDOK, LIST, RESULTS, click_at, keys)  # noqa: E402
+from driver_client import (CHECK, COPY, IDCANCEL, IDOK, LIST, RESULTS, Listening, click_at, keys)  # noqa: E402
 from wine_session import BUILD, bin64  # noqa: E402
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'release'))
+from pe_image import RT_GROUP_ICON, load, resources  # noqa: E402
 
 PROBE = bin64('framework_probe.exe')
 CAPTION_LIBRARY = bin64('tallisk-language-caption.dll')
 STRINGS_ONLY_LIBRARY = bin64('tallisk-language-strings-only.dll')
+PROBE_LIBRARY = bin64('framework-probe-language.dll')
 SCREENSHOT = BUILD / 'artifacts' / 'dialog-check-all.png'
 FORGED_LINE_SCREENSHOT = BUILD / 'artifacts' / 'dialog-line-break-in-value.png'
 
@@ -290,13 +294,13 @@ class UserSettings(SampleMachineCase):
 
 class LanguageLibrary(SampleMachineCase):
 
-    def copy_with_library(self, library):
-        require_built(library)
+    def copy_with_library(self, library, exe=TALLISK):
+        require_built(library, exe)
         folder = Path(tempfile.mkdtemp(prefix='dialog-language-', dir=BUILD))
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        shutil.copy(TALLISK, folder / 'Tallisk.exe')
-        shutil.copy(library, folder / 'TalliskLOC.dll')
-        return folder / 'Tallisk.exe'
+        shutil.copy(exe, folder / exe.name)
+        shutil.copy(library, folder / f'{exe.stem}LOC.dll')
+        return folder / exe.name
 
     def test_a_library_beside_the_exe_supplies_the_dialog(self):
         exe = self.copy_with_library(CAPTION_LIBRARY)
@@ -313,6 +317,17 @@ class LanguageLibrary(SampleMachineCase):
         # No window, no message box waiting for an answer: the run ends by
         # itself (a run still going when the time is up fails the test).
         self.session.run(exe, timeout=60)
+
+    def test_the_library_that_supplies_the_template_supplies_its_controls_images(self):
+        # The probe's library adds an icon static to the dialog; its icon is
+        # in the library alone, so only a dialog created with the library's
+        # instance can show it.
+        icon_static, stm_geticon, icon = 205, 0x171, 300
+        self.assertNotIn((RT_GROUP_ICON, icon), [key[:2] for key in resources(load(PROBE))])
+        exe = self.copy_with_library(PROBE_LIBRARY, PROBE)
+        driver = self.driver.with_caption('Framework probe (language library)')
+        self.start(exe, driver=driver)
+        self.assertNotEqual(driver('send', icon_static, stm_geticon)['result'], 0, 'the icon static shows no icon')
 
 
 class Help(SampleMachineCase):
@@ -355,6 +370,30 @@ class Help(SampleMachineCase):
         self.assert_closes_by_itself(program)
 
 
+class HelpQuit(SampleMachineCase):
+
+    HELP_CONTEXT, HELP_QUIT = 0x1, 0x2
+
+    def test_windows_help_hears_quit_from_the_dialog_before_it_is_destroyed(self):
+        # The driver's stand-in for the help viewer records each request and
+        # whether the window that made it still existed then.
+        listener = Listening(self.driver, 'help-listener', 90000)
+        program = self.start()
+        dialog = program.window
+        keys(self.session, self.driver.state(), 'F1')
+        self.driver('wait')
+        self.driver('focus', RESULTS)
+        keys(self.session, self.driver.state(), 'Escape')
+        self.assert_closes_by_itself(program)
+
+        requests = listener.result()['requests']
+        self.assertEqual([(r['command'], r['data']) for r in requests],
+                         [(self.HELP_CONTEXT, 0x20000 + 102), (self.HELP_QUIT, 0)], requests)
+        help_file = self.session.winpath(TALLISK.with_suffix('.HLP')).lower()
+        self.assertEqual([(r['file'].lower(), r['asker']) for r in requests], [(help_file, dialog['hwnd'])] * 2)
+        self.assertTrue(requests[1]['askerExists'], 'HELP_QUIT came after the dialog window was destroyed')
+
+
 class OutOfMemory(SampleMachineCase):
     """framework_probe.exe: a dialog on the same framework whose Fail command
     runs out of memory before it changes anything."""
@@ -378,6 +417,49 @@ class OutOfMemory(SampleMachineCase):
         # Still answering commands.
         driver('click', self.APPEND)
         self.assertEqual(self.control(driver.state(), self.PROBE_TEXT)['text'], 'before appended')
+        driver('syscommand-close')
+        self.assert_closes_by_itself(program, driver)
+
+
+class ErrorMode(SampleMachineCase):
+
+    SEM_FAILCRITICALERRORS, SEM_NOOPENFILEERRORBOX = 0x0001, 0x8000
+
+    def test_start_up_makes_drive_errors_quiet(self):
+        require_built(PROBE)
+        driver = self.driver.with_caption('Framework probe')
+        self.start(PROBE, driver=driver)
+        mode = driver('send', 0, 0x8000 + 6)['result']  # WM_APP + 6: the probe's error mode
+        quiet = self.SEM_FAILCRITICALERRORS | self.SEM_NOOPENFILEERRORBOX
+        self.assertEqual(mode & quiet, quiet, hex(mode))
+
+
+class NestedMessages(SampleMachineCase):
+    """framework_probe.exe's Nested command: messages whose handlers send the
+    dialog further messages while they run (as a WM_PAINT arrives while a
+    handler's message box is up), and one whose handler fails."""
+
+    PROBE_TEXT, NESTED = 201, 204
+
+    def test_each_message_keeps_its_own_state_and_a_failed_one_answers_0(self):
+        require_built(PROBE)
+        driver = self.driver.with_caption('Framework probe')
+        program = self.start(PROBE, driver=driver)
+        driver('click', self.NESTED, '--post')
+        box = driver('messagebox')
+        self.assertEqual((box['caption'], box['text']), ('framework_probe', 'An unexpected error occurred.'))
+        driver('close-messagebox')
+
+        def shown():
+            text = self.control(driver.state(), self.PROBE_TEXT)['text']
+            return text if text.startswith('kept') else None
+
+        # 42: the outer handler's result, though an inner one asked for the
+        # system's default; 0: the outer asked for it, though an inner one
+        # was handled. A failed handler answers 0; that the inner's 7 cannot
+        # leak out in its place Wine cannot show, as its dialog manager
+        # clears the result before each message the box sends the dialog.
+        self.assertEqual(self.wait_until(shown, 'the Nested results'), 'kept 42, left 0, failed 0')
         driver('syscommand-close')
         self.assert_closes_by_itself(program, driver)
 

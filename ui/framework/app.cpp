@@ -65,6 +65,8 @@ BOOL App::InitInstance() {
 }
 
 int App::ExitInstance() {
+    // Help asked for without a window to own it is told here instead.
+    if (help_.open && help_.owner == nullptr) QuitHelp(nullptr);
     languageLibrary_.reset();
     return 0;
 }
@@ -80,9 +82,11 @@ void App::LoadLanguageLibrary() {
     auto tryLoad = [&](const WideString& abbreviation) {
         if (abbreviation.empty() || tried.find(L'|' + abbreviation + L'|') != WideString::npos) return false;
         tried += L'|' + abbreviation + L'|';
-        // Only the resources are wanted: map it as data so none of its code runs.
-        const HMODULE module = LoadLibraryExW((stem + abbreviation + L".dll").c_str(), nullptr,
-                                              LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        // Only the resources are wanted: map it as data so none of its code
+        // runs. Later flags (LOAD_LIBRARY_AS_IMAGE_RESOURCE) make XP refuse
+        // the load, and the library would be skipped without a word.
+        const HMODULE module =
+            LoadLibraryExW((stem + abbreviation + L".dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         if (module == nullptr) return false;
         languageLibrary_ = UniqueModule(module);
         return true;
@@ -103,14 +107,28 @@ void App::OnHelp() {
     const HWND owner = MainWindowHandle();
     const DWORD topic = kDialogHelpBase + (dialog != nullptr ? dialog->TemplateId() : 0);
     const WideString helpFile = WithoutExtension(path_) + L".HLP";
+    // Only the latest window to ask is remembered: another that asked
+    // before quits its request first.
+    if (help_.open && help_.owner != owner) QuitHelp(help_.owner);
     if (!WinHelpW(owner, helpFile.c_str(), HELP_CONTEXT, topic)) {
         MessageBox(owner, IDS_FW_HELP_FAILED, L"Failed to launch help.");
+        return;
     }
+    help_ = {true, owner, helpFile};
+}
+
+void App::QuitHelp(HWND window) {
+    if (!help_.open || help_.owner != window) return;
+    help_.open = false;
+    WinHelpW(window, help_.file.c_str(), HELP_QUIT, 0);
 }
 
 int App::Run(HINSTANCE instance) {
     // A query on a drive that is not ready must fail quietly, not ask the user.
-    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // SetErrorMode hands back the mode it replaces (XP has no GetErrorMode);
+    // the interim mode is already quiet, and the inherited bits are kept.
+    const UINT inherited = SetErrorMode(SEM_FAILCRITICALERRORS);
+    SetErrorMode(inherited | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
     instance_ = instance;
     path_ = ModulePath(instance);

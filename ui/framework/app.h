@@ -44,11 +44,21 @@ public:
 
     // Opens the help file named like the executable at the main dialog's topic.
     void OnHelp();
+    // Windows Help wants HELP_QUIT from a window that asked it for a topic
+    // before that window is destroyed; windows call this as they go.
+    void QuitHelp(HWND window);
 
     // Start-up and shut-down around InitInstance; used by the entry point.
     int Run(HINSTANCE instance);
 
 private:
+    // The help file Windows Help was last asked about, and by which window.
+    struct HelpRequest {
+        bool open = false;
+        HWND owner = nullptr;
+        WideString file;
+    };
+
     void LoadLanguageLibrary();
 
     HINSTANCE instance_ = nullptr;
@@ -58,6 +68,7 @@ private:
     WideString profileName_;
     UniqueModule languageLibrary_;
     Dialog* mainWindow_ = nullptr;
+    HelpRequest help_;
 };
 
 }  // namespace fw

@@ -40,6 +40,21 @@ bool IsMultiLineEdit(HWND window) {
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
+// Points a dialog's current-message flag at one message's own while its
+// handler runs, and back at the outer message's afterwards, however the
+// handler ends.
+class CurrentMessage {
+public:
+    CurrentMessage(bool*& slot, bool& handled) : slot_(slot), outer_(slot) { slot_ = &handled; }
+    ~CurrentMessage() { slot_ = outer_; }
+    CurrentMessage(const CurrentMessage&) = delete;
+    CurrentMessage& operator=(const CurrentMessage&) = delete;
+
+private:
+    bool*& slot_;
+    bool* const outer_;
+};
+
 }  // namespace
 
 Dialog::Dialog(UINT templateId, HWND parent) : templateId_(templateId), parent_(parent) {}
@@ -70,9 +85,11 @@ INT_PTR Dialog::DoModal() {
     ended_ = false;
     result_ = -1;
     template_ = dialogTemplate;
-    const HINSTANCE instance = app != nullptr ? app->Instance() : GetModuleHandleW(nullptr);
-    const HWND created = CreateDialogIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(dialogTemplate), parent_,
-                                                    &Dialog::StaticProc, reinterpret_cast<LPARAM>(this));
+    // The module that supplied the template is the dialog's instance, so a
+    // control that loads its own image (an icon or bitmap static) finds it
+    // in the same module as the template that names it.
+    const HWND created = CreateDialogIndirectParamW(resources, static_cast<LPCDLGTEMPLATEW>(dialogTemplate),
+                                                    parent_, &Dialog::StaticProc, reinterpret_cast<LPARAM>(this));
     if (created == nullptr) return -1;
 
     RunModalLoop();
@@ -177,6 +194,10 @@ INT_PTR CALLBACK Dialog::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     }
     if (self == nullptr) return FALSE;
 
+    if (message == WM_DESTROY) {
+        App* app = App::Current();
+        if (app != nullptr) app->QuitHelp(hwnd);
+    }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         self->hwnd_ = nullptr;
@@ -194,8 +215,15 @@ INT_PTR CALLBACK Dialog::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     } catch (...) {
         self->ReportException(false);
     }
-    if (message == WM_INITDIALOG) self->EndDialog(-1);
-    return message == WM_INITDIALOG ? FALSE : TRUE;
+    if (message == WM_INITDIALOG) {
+        self->EndDialog(-1);
+        return FALSE;
+    }
+    // The failed handler produced no result: answer 0 rather than whatever
+    // an earlier message (maybe one handled under the message box) left.
+    if (ReturnsResultDirectly(message)) return 0;
+    SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 0);
+    return TRUE;
 }
 
 void Dialog::ReportException(bool outOfMemory) {
@@ -229,9 +257,13 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam) {
     }
     if (entry == nullptr) return FALSE;
 
-    handled_ = true;
-    const LRESULT result = entry->thunk(*target);
-    if (!handled_) return FALSE;
+    bool handled = true;
+    LRESULT result;
+    {
+        const CurrentMessage current(handled_, handled);
+        result = entry->thunk(*target);
+    }
+    if (!handled) return FALSE;
     if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(result);
     SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
     return TRUE;

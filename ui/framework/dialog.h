@@ -36,7 +36,9 @@ protected:
     void BindControl(int id, Window& control) const { control.Attach(GetDlgItem(hwnd_, id)); }
 
     // Leaves the message being handled to the system's default processing.
-    void Default() { handled_ = false; }
+    void Default() {
+        if (handled_ != nullptr) *handled_ = false;
+    }
 
 private:
     static INT_PTR CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -51,7 +53,10 @@ private:
     HWND parent_;
     const void* template_ = nullptr;  // while the dialog is being created
     bool ended_ = false;
-    bool handled_ = true;
+    // The flag of the message whose handler runs now. Each message has its
+    // own, so one dispatched while a handler runs (a WM_PAINT under its
+    // message box) leaves the outer message's flag alone.
+    bool* handled_ = nullptr;
     INT_PTR result_ = -1;
 };
 

@@ -87,7 +87,8 @@ int Dispatch(const std::vector<std::wstring>& args) {
 int wmain(int argc, wchar_t* argv[]) {
     InitFigures();
     // Folder queries on a drive that is not ready fail quietly, as in the app.
-    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    const UINT inherited = SetErrorMode(SEM_FAILCRITICALERRORS);
+    SetErrorMode(inherited | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     try {
         const int status = Dispatch(std::vector<std::wstring>(argv + 1, argv + argc));
         if (status == 0) PrintNote("tallisk-bench: done");

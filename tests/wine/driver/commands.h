@@ -33,6 +33,7 @@ std::string Click(const Options& options, const Arguments& args);
 std::string Focus(const Options& options, const Arguments& args);
 std::string Key(const Options& options, const Arguments& args);
 std::string Results(const Options& options, const Arguments& args);
+std::string Send(const Options& options, const Arguments& args);
 std::string SysCommandClose(const Options& options, const Arguments& args);
 std::string TopLevel(const Options& options, const Arguments& args);
 std::string CloseWindow(const Options& options, const Arguments& args);
@@ -42,6 +43,8 @@ std::string HoldClipboard(const Options& options, const Arguments& args);
 
 std::string DescribeMessageBox(const Options& options, const Arguments& args);
 std::string CloseMessageBox(const Options& options, const Arguments& args);
+
+std::string HelpListener(const Options& options, const Arguments& args);
 
 std::string Version(const Options& options, const Arguments& args);
 

@@ -204,6 +204,21 @@ std::string Click(const Options& options, const Arguments& args) {
     return JsonObject().Number("clicked", id).str();
 }
 
+std::string Send(const Options& options, const Arguments& args) {
+    const HWND dialog = WaitForDialog(options);
+    const int id = static_cast<int>(ParseNumber(args.at(0)));
+    const HWND target = id == 0 ? dialog : RequireControl(dialog, id);
+    const auto message = static_cast<UINT>(ParseNumber(args.at(1)));
+    const auto wParam = static_cast<WPARAM>(args.size() > 2 ? ParseNumber(args.at(2)) : 0);
+    const auto lParam = static_cast<LPARAM>(args.size() > 3 ? ParseNumber(args.at(3)) : 0);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(target, message, wParam, lParam, SMTO_NORMAL, options.timeoutMs, &result)) {
+        throw DriverError(L"message " + std::to_wstring(message) + L" to control " + std::to_wstring(id) +
+                          L" was not answered in time");
+    }
+    return JsonObject().Number("result", static_cast<std::int64_t>(static_cast<LRESULT>(result))).str();
+}
+
 std::string Focus(const Options& options, const Arguments& args) {
     const HWND dialog = WaitForDialog(options);
     const int id = static_cast<int>(ParseNumber(args.at(0)));

@@ -160,6 +160,42 @@ class Holder:
         return document
 
 
+class Listening:
+    """A driver command that runs in its own process while the test goes on:
+    it says `ready` once it listens, and gives its document when it ends."""
+
+    def __init__(self, driver, command, *args, ready=b'listening'):
+        self.command = command
+        self.output = tempfile.TemporaryFile(dir=driver.session.root)
+        self.process = driver.session.popen(driver.exe, *driver.arguments(command, *args), stdout=self.output)
+        deadline = time.monotonic() + driver.timeout_ms / 1000
+        while ready + b'\n' not in self.read():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                if self.process.poll() is None:
+                    self.process.kill()
+                self.process.wait()
+                raise AssertionError(f'dialog_driver {command} did not start listening:\n'
+                                     + self.read().decode('utf-8', 'replace'))
+            time.sleep(0.05)
+
+    def read(self):
+        self.output.seek(0)
+        return self.output.read()
+
+    def result(self, timeout=60):
+        """Waits for the command to end (killing it after timeout); its document."""
+        try:
+            self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        _, document, ok = parse_output(self.read(), self.command)
+        self.output.close()
+        if not ok:
+            raise DriverFailed(f'dialog_driver {self.command}: {document.get("error")}')
+        return document
+
+
 def xdotool(session, *args):
     subprocess.run(['xdotool', *map(str, args)], env=session.env, stdin=subprocess.DEVNULL,
                    capture_output=True, check=True, timeout=30)

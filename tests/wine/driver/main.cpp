@@ -35,6 +35,7 @@ constexpr Command kCommands[] = {
     {L"focus", 1, L"focus ID: move the focus to a control", Focus},
     {L"key", 1, L"key VK [ID]: press a key in the focused control (or ID)", Key},
     {L"results", 0, L"results: the results box text", Results},
+    {L"send", 2, L"send ID MESSAGE [WPARAM [LPARAM]]: a message to a control (ID 0: the dialog), its result", Send},
     {L"syscommand-close", 0, L"syscommand-close: the system menu's Close", SysCommandClose},
     {L"toplevel", 0, L"toplevel: the visible top-level windows", TopLevel},
     {L"close-window", 1, L"close-window HWND: ask a window to close", CloseWindow},
@@ -42,6 +43,7 @@ constexpr Command kCommands[] = {
     {L"hold-clipboard", 1, L"hold-clipboard MS [--click ID] [--release-on-stdin]", HoldClipboard},
     {L"messagebox", 0, L"messagebox: the message box the dialog owns", DescribeMessageBox},
     {L"close-messagebox", 0, L"close-messagebox: press its OK", CloseMessageBox},
+    {L"help-listener", 1, L"help-listener MS: the help viewer's stand-in, until HELP_QUIT or MS", HelpListener},
     {L"version", 1, L"version EXE: the version block", Version},
 };
 
