@@ -42,7 +42,7 @@ REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / 'scripts'))
 sys.path.insert(0, str(REPO / 'tests' / 'release'))
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
-from check_pe import RT_VERSION, PeFile, decode_version, version_text  # noqa: E402
+import pe_image  # noqa: E402
 from local_tsa import LocalTimeStampAuthority, self_signed_certificate  # noqa: E402
 from wine_session import WineSession  # noqa: E402
 from sample_fixture import PlacedSample  # noqa: E402
@@ -99,9 +99,9 @@ def sha256(data):
 
 
 def version_strings(exe_bytes):
-    _, _, _, children = decode_version(PeFile(exe_bytes).resources()[(RT_VERSION, 1, 0x0409)])
-    (_, _, _, strings), = {k: c for k, _, _, c in children}['StringFileInfo']
-    return {k: version_text(v) for k, _, v, _ in strings}
+    """The version block's one string table, {name: text}."""
+    (table,) = pe_image.version_info(pe_image.pefile.PE(data=exe_bytes))['tables'].values()
+    return table
 
 
 class ReleaseTestCase(unittest.TestCase):
