@@ -20,6 +20,7 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
+from check_report import Report
 from pe_image import (IMAGE_FILE_DLL, IMAGE_FILE_EXECUTABLE_IMAGE, RT_DIALOG, RT_GROUP_ICON, RT_ICON,
                       RT_MANIFEST, RT_VERSION, SUBSYSTEM_GUI, PeError, checksum, decode_dialog_ex,
                       decode_group_icon, decode_icon_image, imported_dlls, load, local_name, resources,
@@ -78,20 +79,6 @@ MANIFEST_ELEMENTS = {"assembly", "trustInfo", "security", "requestedPrivileges",
 
 # ---------------------------------------------------------------------------
 # Checks
-
-
-class Report:
-    def __init__(self):
-        self.passed = self.failed = 0
-
-    def check(self, name, ok, detail=""):
-        if ok:
-            self.passed += 1
-            print(f"ok   {name}")
-        else:
-            self.failed += 1
-            print(f"FAIL {name}" + (f": {detail}" if detail else ""))
-        return ok
 
 
 def differences(actual, expected):

@@ -26,6 +26,7 @@ import argparse
 import sys
 from pathlib import Path
 
+from check_report import Report
 from pe_image import PeError, imports, load
 
 HERE = Path(__file__).resolve().parent
@@ -34,20 +35,6 @@ SHARED_EXPORTS = HERE.parents[2] / 'shared' / 'data' / 'windows-xp-exports'
 
 I386 = 0x014C
 XP = (5, 1)
-
-
-class Report:
-    def __init__(self):
-        self.passed = self.failed = 0
-
-    def check(self, name, ok, detail=''):
-        if ok:
-            self.passed += 1
-            print(f'ok   {name}')
-        else:
-            self.failed += 1
-            print(f'FAIL {name}' + (f': {detail}' if detail else ''))
-        return ok
 
 
 def read_lists(folder):
