@@ -1,0 +1,10 @@
+// The console checker's name and version as it reports them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+inline constexpr std::u16string_view kToolName = u"tallisk-check";
+
+// The version text of the version block ("1.0.3.0").
+std::u16string ToolVersion();
