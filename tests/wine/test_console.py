@@ -82,6 +82,10 @@ def explanation(stderr):
     return text[len('tallisk-check: '):-2]
 
 
+def shown_in_report(path):
+    return re.sub('[\x00-\x1f\x7f]', '\ufffd', path)
+
+
 def wine_says(session, *command):
     """What a Wine built-in program prints, as text."""
     result = subprocess.run([str(WINE64), *command], env=session.env, stdin=subprocess.DEVNULL,
@@ -260,7 +264,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                     if state == 'not found':
                         self.assertIsNone(value['path'], value['name'])
                     elif state == 'not a directory':
-                        self.assertEqual(value['path'], shown_path, value['name'])
+                        # The JSON keeps the stored text; the report line shows
+                        # its control characters as U+FFFD.
+                        self.assertEqual(shown_in_report(value['path']), shown_path, value['name'])
                     else:
                         self.assertTrue(self.names_folder(value['path']), value)
 
@@ -288,6 +294,8 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         # The forms folder's parent is there: the folder itself is not.
         self.assertEqual(values['ASPENPLUS250_GUIFORMS']['error'], 2)
         self.assertIn(values['APRSYS270_ENGXEQ']['error'], (2, 3, 123))
+        # The document keeps the stored text as it is, line break included.
+        self.assertTrue(values['APRSYS270_ENGXEQ']['path'].endswith('\\Xeq\r\nNo problems found.'))
         for name in ['APRSYS270_GUI', 'APRSYS300_ENGXEQ', 'APRSYS210_ENG', 'APRSYS240_ENG']:
             self.assertEqual(set(values[name]) - {'name', 'state', 'path', 'detail'}, set(), values[name])
 
