@@ -11,11 +11,6 @@ namespace {
 // The document is ASCII, so each byte is one UTF-16 unit.
 std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-// One line of standard error.
-std::u16string Line(std::u16string_view text) {
-    return std::u16string(kToolName) + u": " + std::u16string(text) + u"\r\n";
-}
-
 std::u16string Count(std::size_t count) { return Widen(std::to_string(count)); }
 
 // "problems found in 2 of 8 releases checked: 7.3, 8.0"
@@ -31,15 +26,15 @@ std::u16string ProblemSummary(const std::vector<ReleaseInspection>& inspections)
            (inspections.size() == 1 ? u" release checked: " : u" releases checked: ") + labels;
 }
 
-// Why an --installed run checked nothing, as a phrase.
-std::u16string NothingInstalled(const Command& command) {
-    return command.releasesNamed ? u"none of the named releases is installed" : u"no known release is installed";
+// Why an --installed run checked nothing: the text report's one line, and
+// the phrase of the monitoring line.
+std::u16string NothingInstalledLine(const Command& command) {
+    return command.releasesNamed ? u"None of the named releases is installed.\r\n"
+                                 : u"No known release is installed.\r\n";
 }
 
-// The phrase as the one line of the text report.
-std::u16string Sentence(std::u16string phrase) {
-    phrase.front() = static_cast<char16_t>(phrase.front() - u'a' + u'A');
-    return phrase + u".\r\n";
+std::u16string NothingInstalledPhrase(const Command& command) {
+    return command.releasesNamed ? u"none of the named releases is installed" : u"no known release is installed";
 }
 
 JsonHeader HeaderFrom(const ConsoleHost& host) {
@@ -75,10 +70,10 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
     }
     const bool problem = AnyProblem(inspections);
 
-    RunResult result{{}, problem ? Line(ProblemSummary(inspections)) : std::u16string(), kExitNoProblem};
+    RunResult result{{}, problem ? ErrorLine(ProblemSummary(inspections)) : std::u16string(), kExitNoProblem};
     switch (command.format) {
     case OutputFormat::Text:
-        result.out = inspections.empty() ? Sentence(NothingInstalled(command)) : ReportText(inspections, command.layout);
+        result.out = inspections.empty() ? NothingInstalledLine(command) : ReportText(inspections, command.layout);
         result.status = problem ? kExitProblem : kExitNoProblem;
         break;
     case OutputFormat::Json:
@@ -86,7 +81,7 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
         result.status = problem ? kExitProblem : kExitNoProblem;
         break;
     case OutputFormat::Nagios:
-        result.out = NagiosStatus(inspections, NothingInstalled(command));
+        result.out = NagiosStatus(inspections, NothingInstalledPhrase(command));
         result.status = problem ? kNagiosCritical : kNagiosOk;
         break;
     }

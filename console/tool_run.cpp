@@ -10,23 +10,19 @@
 
 namespace {
 
-std::u16string Line(std::u16string_view text) {
-    return std::u16string(kToolName) + u": " + std::u16string(text) + u"\r\n";
-}
-
 std::u16string WriteFailure(std::uint32_t error, const ConsoleHost& host) {
     const std::string code = std::to_string(error);
     std::u16string text = u"could not write to standard output";
     const std::u16string message = host.ErrorMessage(error);
     if (!message.empty()) text.append(u": ").append(message);
     text.append(u" (error ").append(code.begin(), code.end()).append(u")");
-    return Line(text);
+    return ErrorLine(text);
 }
 
 // The run could not be completed: say so where it can still be read.
 int Fail(ConsoleHost& host, bool nagios, std::u16string_view reason) {
     if (nagios) host.Write(StandardStream::Output, NagiosUnknown(reason));
-    host.Write(StandardStream::Error, Line(reason));
+    host.Write(StandardStream::Error, ErrorLine(reason));
     return kExitFailure;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
@@ -402,4 +404,28 @@ TEST(RunTool, WritesTheReportAndThenItsExplanation) {
     EXPECT_EQ(run.status, kExitProblem);
     EXPECT_EQ(run.out, ToUtf8(kBroken86));
     EXPECT_EQ(run.err, "tallisk-check: problems found in 1 of 1 release checked: 8.6\r\n");
+}
+
+namespace {
+
+// A machine whose every registry read runs out of memory.
+class ExhaustedMachine final : public SystemAccess {
+public:
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string&) const override { throw std::bad_alloc(); }
+    AttributeQuery FileAttributes(const std::u16string&) const override { throw std::bad_alloc(); }
+};
+
+}  // namespace
+
+TEST(RunTool, RunningOutOfMemoryExits3SayingSoAndNagiosHearsUnknown) {
+    const ExhaustedMachine machine;
+    const ToolRun text = RunToolWith({u"--installed"}, machine);
+    EXPECT_EQ(text.status, kExitFailure);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err, "tallisk-check: out of memory\r\n");
+
+    const ToolRun nagios = RunToolWith({u"--format", u"nagios"}, machine);
+    EXPECT_EQ(nagios.status, kNagiosUnknown);
+    EXPECT_EQ(nagios.out, "TALLISK UNKNOWN - out of memory\n");
+    EXPECT_EQ(nagios.err, "tallisk-check: out of memory\r\n");
 }
