@@ -82,10 +82,6 @@ def explanation(stderr):
     return text[len('tallisk-check: '):-2]
 
 
-def shown_in_report(path):
-    return re.sub('[\x00-\x1f\x7f]', '\ufffd', path)
-
-
 def wine_says(session, *command):
     """What a Wine built-in program prints, as text."""
     result = subprocess.run([str(WINE64), *command], env=session.env, stdin=subprocess.DEVNULL,
@@ -264,11 +260,18 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                     if state == 'not found':
                         self.assertIsNone(value['path'], value['name'])
                     elif state == 'not a directory':
-                        # The JSON keeps the stored text; the report line shows
-                        # its control characters as U+FFFD.
-                        self.assertEqual(shown_in_report(value['path']), shown_path, value['name'])
+                        # The report shows control characters as U+FFFD; the
+                        # JSON keeps the stored text.
+                        self.assertEqual(re.sub('[\x00-\x1f\x7f]', '\ufffd', value['path']), shown_path,
+                                         value['name'])
                     else:
                         self.assertTrue(self.names_folder(value['path']), value)
+
+    def test_json_keeps_a_line_break_the_report_shows_as_u_fffd(self):
+        engine = json.loads(self.check('--json', '8.0').stdout)['releases'][0]['values'][0]
+        self.assertEqual(engine['name'], 'APRSYS270_ENGXEQ')
+        self.assertTrue(engine['path'].endswith('\\Xeq\r\nNo problems found.'), engine)
+        self.assertIn('Xeq\ufffd\ufffdNo problems found. Not a directory\r\n'.encode(), self.check('8.0').stdout)
 
     def test_json_for_a_selection_holds_only_those_releases(self):
         sound = self.sound_labels()
@@ -294,8 +297,6 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         # The forms folder's parent is there: the folder itself is not.
         self.assertEqual(values['ASPENPLUS250_GUIFORMS']['error'], 2)
         self.assertIn(values['APRSYS270_ENGXEQ']['error'], (2, 3, 123))
-        # The document keeps the stored text as it is, line break included.
-        self.assertTrue(values['APRSYS270_ENGXEQ']['path'].endswith('\\Xeq\r\nNo problems found.'))
         for name in ['APRSYS270_GUI', 'APRSYS300_ENGXEQ', 'APRSYS210_ENG', 'APRSYS240_ENG']:
             self.assertEqual(set(values[name]) - {'name', 'state', 'path', 'detail'}, set(), values[name])
 
