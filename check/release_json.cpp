@@ -129,8 +129,10 @@ std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInsp
     std::string out = "{";
     out += kLineEnd;
     out += "  \"schema\": " + std::to_string(kJsonSchema) + ',' + kLineEnd;
-    out += "  \"tool\": {\"name\": " + JsonString(header.toolName) + ", \"version\": " +
-           JsonString(header.toolVersion) + "}," + kLineEnd;
+    out += "  \"tool\": {\"name\": " + JsonString(header.toolName);
+    out += ", \"version\": " + JsonString(header.toolVersion);
+    out += "},";
+    out += kLineEnd;
     out += "  \"computer\": " + (header.computer ? JsonString(*header.computer) : std::string("null")) + ',' +
            kLineEnd;
     out += "  \"checkedAt\": " + JsonString(header.checkedAt) + ',' + kLineEnd;
