@@ -159,7 +159,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         for label, _ in RELEASES:
             with self.subTest(label=label):
                 result = self.check(label)
-                self.assertEqual(result.stdout, self.expected[label])
+                # The status and standard error tell a run that wrote nothing
+                # from one that wrote something else.
+                self.assertEqual(result.stdout, self.expected[label], (result.returncode, result.stderr))
                 self.assertEqual(result.returncode, 0 if label in self.sound_labels() else 1)
 
     def test_several_labels_print_in_catalogue_order_once_each_with_spacing(self):
