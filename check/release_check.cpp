@@ -14,8 +14,20 @@ std::vector<std::u16string> s_valueNameFormats;
 
 constexpr std::u16string_view kLineEnd = u"\r\n";
 
-constexpr bool IsFolder(std::uint32_t attributes) {
-    return attributes != kInvalidFileAttributes && (attributes & kDirectoryAttribute) != 0;
+// A readable value passes only if its text names an existing folder.
+void JudgeFolder(ValueInspection& value, std::u16string_view text, const SystemAccess& system) {
+    value.path.assign(text);
+    // A text that is not a full path would be resolved against the current
+    // folder, so it is not asked about at all.
+    if (!IsFullPath(value.path)) {
+        value.state = ValueState::NotADirectory;
+        value.detail = ValueDetail::NotAbsolute;
+        return;
+    }
+    const AttributeQuery query = system.FileAttributes(value.path);
+    value.detail = FolderQueryFault(query);
+    value.state = value.detail == ValueDetail::None ? ValueState::Ok : ValueState::NotADirectory;
+    if (query.attributes == kInvalidFileAttributes) value.error = query.error;
 }
 
 }  // namespace
@@ -27,13 +39,15 @@ const std::vector<std::u16string>& ValueNameFormats() {
     return s_valueNameFormats;
 }
 
-bool ReleaseInspection::HasProblem() const {
-    if (!keyOpened) return true;
+int ReleaseInspection::ProblemCount() const {
+    int count = keyOpened ? 0 : 1;
     for (const ValueInspection& value : values) {
-        if (value.state != ValueState::Ok) return true;
+        if (value.state != ValueState::Ok) ++count;
     }
-    return false;
+    return count;
 }
+
+bool ReleaseInspection::HasProblem() const { return ProblemCount() != 0; }
 
 ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system) {
     ReleaseInspection inspection{std::u16string(label), code, KeyPathFor(code), false, {}};
@@ -45,17 +59,19 @@ ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, c
 
     ValueBuffer buffer;
     for (const std::u16string& format : formats) {
-        ValueInspection value{FormatWithCode(format, code), ValueState::NotFound, {}};
+        ValueInspection value{FormatWithCode(format, code), ValueState::NotFound, {}, ValueDetail::None, 0, {}};
         if (key) {
             buffer.fill(0);
             const ValueQuery query = key->QueryValue(value.name, buffer.data(), kValueByteLimit);
-            if (const auto text = ReadableString(query, buffer)) {
-                value.path.assign(*text);
-                // A text that is not a full path would be resolved against
-                // the current folder, so it is not asked about at all.
-                const bool isFolder = IsFullPath(value.path) && IsFolder(system.FileAttributes(value.path));
-                value.state = isFolder ? ValueState::Ok : ValueState::NotADirectory;
-            }
+            const StringReading reading = ReadString(query, buffer);
+            // The registry tells the type when it read the value, or when
+            // the value would not fit.
+            if (query.status == 0 || reading.fault == ValueDetail::TooLong) value.type = query.type;
+            value.detail = reading.fault;
+            value.error = reading.error;
+            if (reading.text) JudgeFolder(value, *reading.text, system);
+        } else {
+            value.detail = ValueDetail::KeyMissing;
         }
         inspection.values.push_back(std::move(value));
     }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "system_access.h"
+#include "value_detail.h"
 
 enum class ValueState {
     Ok,             // a readable string naming an existing folder
@@ -18,6 +20,9 @@ struct ValueInspection {
     std::u16string name;
     ValueState state;
     std::u16string path;  // the text as stored; empty unless it was readable
+    ValueDetail detail = ValueDetail::None;  // why the state is not Ok
+    std::uint32_t type = 0;                  // the registry type, when the query told it
+    std::optional<std::uint32_t> error;      // the Windows error behind the detail, if any
 };
 
 // Everything one inspection found; the report text is derived from it.
@@ -28,6 +33,9 @@ struct ReleaseInspection {
     bool keyOpened;
     std::vector<ValueInspection> values;  // in template order
 
+    // The problem lines of its report block: the key line and one per value
+    // that is not ok.
+    int ProblemCount() const;
     bool HasProblem() const;
 };
 

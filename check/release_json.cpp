@@ -1,5 +1,7 @@
 #include "release_json.h"
 
+#include <iterator>
+
 #include "report_text.h"
 
 const char* ValueStateName(ValueState state) {
@@ -70,6 +72,11 @@ void AppendValue(std::string& out, const ValueInspection& value) {
     // Only a value that could not be read has no path; an empty stored
     // string is a path, and an empty one.
     out += value.state == ValueState::NotFound ? std::string("null") : JsonString(value.path);
+    const char* detail = ValueDetailName(value.detail);
+    out += ", \"detail\": ";
+    out += detail ? std::string("\"") + detail + '"' : std::string("null");
+    if (value.detail == ValueDetail::WrongType) out += ", \"type\": \"" + RegistryTypeName(value.type) + '"';
+    if (value.error) out += ", \"error\": " + std::to_string(*value.error);
     out += '}';
 }
 
@@ -80,6 +87,9 @@ void AppendRelease(std::string& out, const ReleaseInspection& inspection) {
     out += "      \"code\": " + std::to_string(inspection.code) + ',' + kLineEnd;
     out += "      \"keyPath\": " + JsonString(inspection.keyPath) + ',' + kLineEnd;
     out += std::string("      \"keyOpened\": ") + Bool(inspection.keyOpened) + ',' + kLineEnd;
+    // Installed means the setup record's key opened; the same fact as
+    // keyOpened, named for the question a collector asks.
+    out += std::string("      \"installed\": ") + Bool(inspection.keyOpened) + ',' + kLineEnd;
     out += std::string("      \"problems\": ") + Bool(inspection.HasProblem()) + ',' + kLineEnd;
     out += "      \"values\": [";
     out += kLineEnd;
@@ -95,9 +105,37 @@ void AppendRelease(std::string& out, const ReleaseInspection& inspection) {
 
 }  // namespace
 
-std::string ReleasesJson(const std::vector<ReleaseInspection>& inspections) {
+std::string RegistryTypeName(std::uint32_t type) {
+    // Indexed by the type's number.
+    static constexpr const char* kNames[] = {
+        "REG_NONE",
+        "REG_SZ",
+        "REG_EXPAND_SZ",
+        "REG_BINARY",
+        "REG_DWORD",
+        "REG_DWORD_BIG_ENDIAN",
+        "REG_LINK",
+        "REG_MULTI_SZ",
+        "REG_RESOURCE_LIST",
+        "REG_FULL_RESOURCE_DESCRIPTOR",
+        "REG_RESOURCE_REQUIREMENTS_LIST",
+        "REG_QWORD",
+    };
+    if (type < std::size(kNames)) return kNames[type];
+    return std::to_string(type);
+}
+
+std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections) {
     std::string out = "{";
     out += kLineEnd;
+    out += "  \"schema\": " + std::to_string(kJsonSchema) + ',' + kLineEnd;
+    out += "  \"tool\": {\"name\": " + JsonString(header.toolName);
+    out += ", \"version\": " + JsonString(header.toolVersion);
+    out += "},";
+    out += kLineEnd;
+    out += "  \"computer\": " + (header.computer ? JsonString(*header.computer) : std::string("null")) + ',' +
+           kLineEnd;
+    out += "  \"checkedAt\": " + JsonString(header.checkedAt) + ',' + kLineEnd;
     out += std::string("  \"problems\": ") + Bool(AnyProblem(inspections)) + ',' + kLineEnd;
     out += "  \"releases\": [";
     out += kLineEnd;

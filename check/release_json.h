@@ -2,6 +2,8 @@
 // same inspections as the report text.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,26 @@ const char* ValueStateName(ValueState state);
 // a remote shell decodes it with.
 std::string JsonString(std::u16string_view text);
 
-// {"problems": bool, "releases": [{label, code, keyPath, keyOpened,
-// problems, values: [{name, state, path}]}]}; path is null when nothing
-// readable was stored. Indented, lines ending in CR LF.
-std::string ReleasesJson(const std::vector<ReleaseInspection>& inspections);
+// The number of the document's shape. The shape without one counts as 1;
+// any change of the shape, an added field included, raises it.
+inline constexpr int kJsonSchema = 2;
+
+// Who wrote the document, on which machine and when.
+struct JsonHeader {
+    std::u16string toolName;
+    std::u16string toolVersion;
+    std::optional<std::u16string> computer;  // none when the system would not tell
+    std::u16string checkedAt;                // UTC, ISO 8601 ending in Z
+};
+
+// The name of a registry value type ("REG_DWORD"), or its number in
+// decimal for a type without one.
+std::string RegistryTypeName(std::uint32_t type);
+
+// {schema, tool: {name, version}, computer, checkedAt, problems,
+//  releases: [{label, code, keyPath, keyOpened, installed, problems,
+//              values: [{name, state, path, detail[, type][, error]}]}]}
+// path is null when nothing readable was stored, detail null for a value
+// that is ok; type comes with "wrong type", error wherever a Windows call
+// failed. Indented, lines ending in CR LF.
+std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections);

@@ -21,6 +21,15 @@ struct ValueQuery {
     std::uint32_t byteCount;
 };
 
+// What one attribute query reports: the attribute bits, or
+// kInvalidFileAttributes and the system's error for that very query (read
+// at once, before any other call can replace it). error is 0 when the
+// attributes are valid.
+struct AttributeQuery {
+    std::uint32_t attributes;
+    std::uint32_t error;
+};
+
 // An opened registry key; closed when the object goes.
 class RegistryKey {
 public:
@@ -35,6 +44,6 @@ public:
     virtual ~SystemAccess() = default;
     // Opens path below HKEY_LOCAL_MACHINE for reading; null when that fails.
     virtual std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const = 0;
-    // The attribute bits of path, or kInvalidFileAttributes.
-    virtual std::uint32_t FileAttributes(const std::u16string& path) const = 0;
+    // The attribute bits of path, or kInvalidFileAttributes with the reason.
+    virtual AttributeQuery FileAttributes(const std::u16string& path) const = 0;
 };

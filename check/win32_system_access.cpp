@@ -2,7 +2,27 @@
 
 #include <windows.h>
 
+#include "windows_error_codes.h"
+
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
+
+// The portable code names the values and errors it tells apart itself.
+static_assert(kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES && kDirectoryAttribute == FILE_ATTRIBUTE_DIRECTORY);
+static_assert(kTypeString == REG_SZ && kTypeExpandString == REG_EXPAND_SZ);
+static_assert(kErrorFileNotFound == ERROR_FILE_NOT_FOUND && kErrorPathNotFound == ERROR_PATH_NOT_FOUND &&
+              kErrorAccessDenied == ERROR_ACCESS_DENIED && kErrorInvalidDrive == ERROR_INVALID_DRIVE &&
+              kErrorNotReady == ERROR_NOT_READY && kErrorInvalidName == ERROR_INVALID_NAME &&
+              kErrorBadPathname == ERROR_BAD_PATHNAME && kErrorMoreData == ERROR_MORE_DATA);
+static_assert(kErrorNetworkAccessDenied == ERROR_NETWORK_ACCESS_DENIED && kErrorLogonFailure == ERROR_LOGON_FAILURE);
+static_assert(kErrorRemNotList == ERROR_REM_NOT_LIST && kErrorBadNetpath == ERROR_BAD_NETPATH &&
+              kErrorNetworkBusy == ERROR_NETWORK_BUSY && kErrorDevNotExist == ERROR_DEV_NOT_EXIST &&
+              kErrorBadNetResp == ERROR_BAD_NET_RESP && kErrorUnexpNetErr == ERROR_UNEXP_NET_ERR &&
+              kErrorNetnameDeleted == ERROR_NETNAME_DELETED && kErrorBadNetName == ERROR_BAD_NET_NAME &&
+              kErrorConnectionUnavail == ERROR_CONNECTION_UNAVAIL && kErrorNoNetOrBadPath == ERROR_NO_NET_OR_BAD_PATH &&
+              kErrorNoNetwork == ERROR_NO_NETWORK && kErrorConnectionRefused == ERROR_CONNECTION_REFUSED &&
+              kErrorNetworkUnreachable == ERROR_NETWORK_UNREACHABLE &&
+              kErrorHostUnreachable == ERROR_HOST_UNREACHABLE && kErrorConnectionAborted == ERROR_CONNECTION_ABORTED &&
+              kErrorNotConnected == ERROR_NOT_CONNECTED);
 
 namespace {
 
@@ -55,8 +75,11 @@ std::unique_ptr<RegistryKey> Win32SystemAccess::OpenLocalMachineKey(const std::u
     return key;
 }
 
-std::uint32_t Win32SystemAccess::FileAttributes(const std::u16string& path) const {
-    return GetFileAttributesW(Wide(path));
+AttributeQuery Win32SystemAccess::FileAttributes(const std::u16string& path) const {
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    // Nothing may run between the query and reading its error.
+    const DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+    return {attributes, error};
 }
 
 const SystemAccess& ThisMachine() {

@@ -6,7 +6,7 @@
 class Win32SystemAccess final : public SystemAccess {
 public:
     std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const override;
-    std::uint32_t FileAttributes(const std::u16string& path) const override;
+    AttributeQuery FileAttributes(const std::u16string& path) const override;
 };
 
 const SystemAccess& ThisMachine();

@@ -1,13 +1,16 @@
 // What tallisk-check is asked to do, decided from its arguments alone.
 //
-//   tallisk-check [--json] [RELEASE...]
+//   tallisk-check [--installed] [--json | --format text|json|nagios] [RELEASE...]
 //   tallisk-check --help | --version
 //
 // No RELEASE checks every catalogued release. Releases are given by label,
-// run in catalogue order and once each however often they are named. The
-// text for a single release is exactly its block; for any other selection
-// each block is followed by an empty line, as in Check All. --help and
-// --version stand alone: anything beside them is a stray argument.
+// as shown or with a leading V or v and surrounding spaces ("V8.6",
+// " 8.6 "); they run in catalogue order and once each however often they
+// are named. --installed keeps, of those, the ones whose setup record key
+// opens. The text for a single named release is exactly its block; for any
+// other selection each block is followed by an empty line, as in Check All.
+// --help and --version stand alone: anything beside them is a stray
+// argument.
 #pragma once
 
 #include <string>
@@ -18,17 +21,26 @@
 #include "report_text.h"
 
 enum class Action { Check, Help, Version, UsageError };
-enum class OutputFormat { Text, Json };
+enum class OutputFormat { Text, Json, Nagios };
 
 struct Command {
     Action action = Action::Check;
     std::vector<ReleaseEntry> releases;  // Check: in catalogue order, each once
     ReportLayout layout = ReportLayout::BlocksWithSpacing;
+    // On a usage error too: a monitoring system that asked for its format
+    // must be answered in it.
     OutputFormat format = OutputFormat::Text;
-    std::u16string error;  // UsageError: one line, without its line end
+    bool installedOnly = false;
+    bool releasesNamed = false;  // some RELEASE was given, rather than all
+    std::u16string problem;      // UsageError: what was wrong
+    std::u16string error;        // UsageError: the whole line, without its line end
 };
 
 Command ParseCommandLine(const std::vector<std::u16string_view>& arguments);
+
+// The catalogue label an argument names once a leading V or v and
+// surrounding spaces are taken off; the argument itself otherwise.
+std::u16string_view ReleaseName(std::u16string_view argument);
 
 // Both end in CR LF.
 std::u16string HelpText();

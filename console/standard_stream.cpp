@@ -15,39 +15,47 @@ namespace {
 // surrogate pair, so each chunk is whole text.
 constexpr std::size_t kConsoleChunkUnits = 8192;
 
-bool WriteConsoleText(HANDLE console, std::u16string_view text) {
+// The error of the call that just failed; a call that failed without
+// saying why still failed.
+DWORD LastError() {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
+}
+
+DWORD WriteConsoleText(HANDLE console, std::u16string_view text) {
     while (!text.empty()) {
         std::size_t count = std::min(text.size(), kConsoleChunkUnits);
         if (count < text.size() && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
         DWORD written = 0;
         if (!WriteConsoleW(console, reinterpret_cast<const wchar_t*>(text.data()), static_cast<DWORD>(count),
-                           &written, nullptr) ||
-            written == 0) {
-            return false;
+                           &written, nullptr)) {
+            return LastError();
         }
+        if (written == 0) return ERROR_WRITE_FAULT;
         text.remove_prefix(std::min<std::size_t>(written, text.size()));
     }
-    return true;
+    return ERROR_SUCCESS;
 }
 
-bool WriteBytes(HANDLE file, std::string_view bytes) {
+DWORD WriteBytes(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), count, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(file, bytes.data(), count, &written, nullptr)) return LastError();
+        if (written == 0) return ERROR_WRITE_FAULT;
         bytes.remove_prefix(written);
     }
-    return true;
+    return ERROR_SUCCESS;
 }
 
 }  // namespace
 
-bool WriteStandard(StandardStream stream, std::u16string_view text) {
-    if (text.empty()) return true;
+std::uint32_t WriteStandard(StandardStream stream, std::u16string_view text) {
+    if (text.empty()) return ERROR_SUCCESS;
     // Not owned: the standard handles belong to the process and stay open.
     const HANDLE handle = GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (handle == nullptr) return true;
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == nullptr) return ERROR_SUCCESS;
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) return WriteConsoleText(handle, text);
     return WriteBytes(handle, EncodeUtf8(text));

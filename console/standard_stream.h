@@ -3,11 +3,12 @@
 // pipe. Nothing is translated: CR LF goes out as given.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
-enum class StandardStream { Output, Error };
+#include "console_host.h"
 
-// False when the text could not be written in full. A process started
-// without the stream (no handle at all) has nobody to tell, which is not a
-// failure.
-bool WriteStandard(StandardStream stream, std::u16string_view text);
+// 0 when the text was written in full, or when the process was started
+// without the stream (no handle at all: nobody to tell); otherwise the
+// Windows error that stopped the write.
+std::uint32_t WriteStandard(StandardStream stream, std::u16string_view text);

@@ -44,9 +44,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             path.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
         }
         if (shape & 0x10) machine.SetAttributes(path, in.Word());
+        if (shape & 0x40) machine.SetAttributeError(path, in.Word());
     }
 
-    const std::u16string block = CheckRelease(u"fuzz", code, machine);
+    const ReleaseInspection inspection = InspectRelease(u"fuzz", code, machine);
+    for (const ValueInspection& value : inspection.values) {
+        // The detail names the kind of problem the state reports, and an
+        // error comes with exactly the details a failed call gives.
+        const bool registryDetail = value.detail >= ValueDetail::KeyMissing && value.detail <= ValueDetail::Unreadable;
+        const bool folderDetail = value.detail >= ValueDetail::Missing;
+        if ((value.state == ValueState::Ok) != (value.detail == ValueDetail::None)) abort();
+        if ((value.state == ValueState::NotFound) != registryDetail) abort();
+        if ((value.state == ValueState::NotADirectory) != folderDetail) abort();
+        const bool failedCall = value.detail == ValueDetail::ValueMissing || value.detail == ValueDetail::Unreadable ||
+                                (folderDetail && value.detail != ValueDetail::IsAFile &&
+                                 value.detail != ValueDetail::NotAbsolute);
+        if (failedCall && !value.error) abort();
+        if (!failedCall && value.detail != ValueDetail::TooLong && value.error) abort();
+        if (value.detail == ValueDetail::KeyMissing && inspection.keyOpened) abort();
+    }
+
+    const std::u16string block = FormatReport(inspection);
 
     std::vector<std::u16string> lines;
     std::size_t start = 0;

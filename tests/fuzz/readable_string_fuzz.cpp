@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const auto text = ReadableString(query, buffer);
+    const StringReading reading = ReadString(query, buffer);
+    if (text.has_value() != reading.text.has_value()) abort();
+    if (text.has_value() != (reading.fault == ValueDetail::None)) abort();
+    if (reading.error.has_value() != (query.status != 0)) abort();
     if (text) {
         const bool stringType = query.type == kTypeString || query.type == kTypeExpandString;
         if (query.status != 0 || !stringType || query.byteCount > kValueByteLimit || query.byteCount % 2 != 0) abort();

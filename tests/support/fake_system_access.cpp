@@ -5,11 +5,10 @@
 
 #include "check_cases.h"
 #include "release_catalogue.h"
+#include "windows_error_codes.h"
 
 namespace {
 
-constexpr std::int32_t kFileNotFound = 2;
-constexpr std::int32_t kMoreData = 234;
 constexpr std::uint32_t kNormalFileAttribute = 0x80;
 
 std::u16string Folded(std::u16string text) {
@@ -27,11 +26,12 @@ public:
 
     ValueQuery QueryValue(const std::u16string& name, char16_t* buffer, std::uint32_t byteCapacity) const override {
         const auto found = values_.find(Folded(name));
-        if (found == values_.end()) return {kFileNotFound, 0, byteCapacity};
-        const auto& [type, bytes] = found->second;
+        if (found == values_.end()) return {static_cast<std::int32_t>(kErrorFileNotFound), 0, byteCapacity};
+        const auto& [type, bytes, failure] = found->second;
+        if (failure != 0) return {failure, 0, byteCapacity};
         const auto size = static_cast<std::uint32_t>(bytes.size());
         if (size != 0) std::memcpy(buffer, bytes.data(), std::min(size, byteCapacity));
-        return {size > byteCapacity ? kMoreData : 0, type, size};
+        return {size > byteCapacity ? static_cast<std::int32_t>(kErrorMoreData) : 0, type, size};
     }
 
 private:
@@ -44,11 +44,20 @@ void FakeSystemAccess::AddKey(const std::u16string& path) { keys_[Folded(path)];
 
 void FakeSystemAccess::SetValue(const std::u16string& keyPath, const std::u16string& name, std::uint32_t type,
                                 std::vector<std::uint8_t> bytes) {
-    keys_[Folded(keyPath)][Folded(name)] = {type, std::move(bytes)};
+    keys_[Folded(keyPath)][Folded(name)] = {type, std::move(bytes), 0};
+}
+
+void FakeSystemAccess::SetQueryFailure(const std::u16string& keyPath, const std::u16string& name,
+                                       std::int32_t status) {
+    keys_[Folded(keyPath)][Folded(name)] = {0, {}, status};
 }
 
 void FakeSystemAccess::SetAttributes(const std::u16string& path, std::uint32_t attributes) {
-    attributes_[Folded(path)] = attributes;
+    attributes_[Folded(path)] = {attributes, 0};
+}
+
+void FakeSystemAccess::SetAttributeError(const std::u16string& path, std::uint32_t error) {
+    attributes_[Folded(path)] = {kInvalidFileAttributes, error};
 }
 
 std::unique_ptr<RegistryKey> FakeSystemAccess::OpenLocalMachineKey(const std::u16string& path) const {
@@ -57,10 +66,11 @@ std::unique_ptr<RegistryKey> FakeSystemAccess::OpenLocalMachineKey(const std::u1
     return std::make_unique<FakeKey>(found->second);
 }
 
-std::uint32_t FakeSystemAccess::FileAttributes(const std::u16string& path) const {
+AttributeQuery FakeSystemAccess::FileAttributes(const std::u16string& path) const {
     attributeQueries_.push_back(path);
     const auto found = attributes_.find(Folded(path));
-    return found == attributes_.end() ? kInvalidFileAttributes : found->second;
+    if (found == attributes_.end()) return {kInvalidFileAttributes, kErrorFileNotFound};
+    return found->second;
 }
 
 void PlaceCase(FakeSystemAccess& machine, const CheckCase& testCase, const std::u16string& root) {

@@ -17,10 +17,15 @@ public:
     // Adds the key too.
     void SetValue(const std::u16string& keyPath, const std::u16string& name, std::uint32_t type,
                   std::vector<std::uint8_t> bytes);
+    // Makes the query of that value fail with this registry status.
+    void SetQueryFailure(const std::u16string& keyPath, const std::u16string& name, std::int32_t status);
     void SetAttributes(const std::u16string& path, std::uint32_t attributes);
+    // Makes the attribute query of path fail with this Windows error. A path
+    // the machine does not hold fails with ERROR_FILE_NOT_FOUND.
+    void SetAttributeError(const std::u16string& path, std::uint32_t error);
 
     std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const override;
-    std::uint32_t FileAttributes(const std::u16string& path) const override;
+    AttributeQuery FileAttributes(const std::u16string& path) const override;
 
     // Every path whose attributes were asked for, in order.
     const std::vector<std::u16string>& AttributeQueries() const { return attributeQueries_; }
@@ -28,12 +33,13 @@ public:
     struct StoredValue {
         std::uint32_t type;
         std::vector<std::uint8_t> bytes;
+        std::int32_t failure;  // a status the query fails with, or 0
     };
     using Values = std::map<std::u16string, StoredValue>;
 
 private:
     std::map<std::u16string, Values> keys_;            // by folded path
-    std::map<std::u16string, std::uint32_t> attributes_;  // by folded path
+    std::map<std::u16string, AttributeQuery> attributes_;  // by folded path
     mutable std::vector<std::u16string> attributeQueries_;
 };
 

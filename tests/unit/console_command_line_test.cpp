@@ -50,6 +50,21 @@ TEST(ParseCommandLine, SelectsReleasesInCatalogueOrderOnceEach) {
         {{u"8.6", u"8.4", u"8.2", u"8.0", u"7.3.2", u"7.3", u"7.2", u"2006.5"}, all,
          ReportLayout::BlocksWithSpacing, OutputFormat::Text},
         {{u"7.2", u"--json"}, {"7.2"}, ReportLayout::SingleBlock, OutputFormat::Json},
+        // Release names as people type them.
+        {{u"V8.6"}, {"8.6"}, ReportLayout::SingleBlock, OutputFormat::Text},
+        {{u"v7.3"}, {"7.3"}, ReportLayout::SingleBlock, OutputFormat::Text},
+        {{u" 8.6 "}, {"8.6"}, ReportLayout::SingleBlock, OutputFormat::Text},
+        {{u"  V2006.5"}, {"2006.5"}, ReportLayout::SingleBlock, OutputFormat::Text},
+        {{u"7.3.2 "}, {"7.3.2"}, ReportLayout::SingleBlock, OutputFormat::Text},
+        {{u"v8.6", u"8.6", u" V8.6 "}, {"8.6"}, ReportLayout::SingleBlock, OutputFormat::Text},
+        {{u"V7.3", u"v7.3.2"}, {"7.3", "7.3.2"}, ReportLayout::BlocksWithSpacing, OutputFormat::Text},
+        // Output formats.
+        {{u"--format", u"nagios"}, all, ReportLayout::BlocksWithSpacing, OutputFormat::Nagios},
+        {{u"--format=nagios", u"8.6"}, {"8.6"}, ReportLayout::SingleBlock, OutputFormat::Nagios},
+        {{u"--format", u"json", u"--json"}, all, ReportLayout::BlocksWithSpacing, OutputFormat::Json},
+        {{u"--format=text"}, all, ReportLayout::BlocksWithSpacing, OutputFormat::Text},
+        {{u"7.2", u"--format", u"text", u"8.0"}, {"7.2", "8.0"}, ReportLayout::BlocksWithSpacing,
+         OutputFormat::Text},
     };
     for (const auto& c : cases) {
         const Command command = Parse(c.arguments);
@@ -58,6 +73,31 @@ TEST(ParseCommandLine, SelectsReleasesInCatalogueOrderOnceEach) {
         EXPECT_EQ(command.layout, c.layout) << Show(c.arguments);
         EXPECT_EQ(command.format, c.format) << Show(c.arguments);
         EXPECT_TRUE(command.error.empty()) << Show(c.arguments);
+    }
+}
+
+TEST(ParseCommandLine, InstalledKeepsTheSelectionAndTheFormat) {
+    const struct {
+        std::vector<std::u16string> arguments;
+        bool installedOnly;
+        bool releasesNamed;
+        std::size_t releases;
+        OutputFormat format;
+    } cases[] = {
+        {{}, false, false, 8, OutputFormat::Text},
+        {{u"--installed"}, true, false, 8, OutputFormat::Text},
+        {{u"--installed", u"--installed", u"--json"}, true, false, 8, OutputFormat::Json},
+        {{u"--format", u"nagios", u"--installed"}, true, false, 8, OutputFormat::Nagios},
+        {{u"V8.6", u"--installed", u"7.2"}, true, true, 2, OutputFormat::Text},
+        {{u"8.6"}, false, true, 1, OutputFormat::Text},
+    };
+    for (const auto& c : cases) {
+        const Command command = Parse(c.arguments);
+        EXPECT_EQ(command.action, Action::Check) << Show(c.arguments);
+        EXPECT_EQ(command.installedOnly, c.installedOnly) << Show(c.arguments);
+        EXPECT_EQ(command.releasesNamed, c.releasesNamed) << Show(c.arguments);
+        EXPECT_EQ(command.releases.size(), c.releases) << Show(c.arguments);
+        EXPECT_EQ(command.format, c.format) << Show(c.arguments);
     }
 }
 
@@ -93,7 +133,16 @@ TEST(ParseCommandLine, RejectsWhatItDoesNotKnowWithOneLineNamingTheReleasesAndHe
         {{u"9.9"}, "unknown release \"9.9\""},
         {{u"7.2", u"9.9"}, "unknown release \"9.9\""},
         {{u"8"}, "unknown release \"8\""},
-        {{u"7.3.2 "}, "unknown release \"7.3.2 \""},
+        {{u"V"}, "unknown release \"V\""},
+        {{u" "}, "unknown release \" \""},
+        {{u"VV8.6"}, "unknown release \"VV8.6\""},
+        {{u"V 8.6"}, "unknown release \"V 8.6\""},
+        {{u"8.6V"}, "unknown release \"8.6V\""},
+        {{u"Version 8.6"}, "unknown release \"Version 8.6\""},
+        {{u"\t8.6"}, "unknown release \"?8.6\""},
+        {{u"8.6\u00a0"}, "unknown release \"8.6\u00a0\""},
+        {{u"w8.6"}, "unknown release \"w8.6\""},
+        {{u"V8.6.0"}, "unknown release \"V8.6.0\""},
         {{u"Check All"}, "unknown release \"Check All\""},
         {{u"9\r\n9"}, "unknown release \"9??9\""},
         {{u"2006,5"}, "unknown release \"2006,5\""},
@@ -112,6 +161,16 @@ TEST(ParseCommandLine, RejectsWhatItDoesNotKnowWithOneLineNamingTheReleasesAndHe
         {{u"--json", u"--version"}, "stray argument \"--json\" beside --version"},
         {{u"--help", u"--version"}, "stray argument \"--version\" beside --help"},
         {{u"9.9", u"-h"}, "stray argument \"9.9\" beside -h"},
+        {{u"--installed", u"--help"}, "stray argument \"--installed\" beside --help"},
+        {{u"--INSTALLED"}, "unknown option \"--INSTALLED\""},
+        {{u"--format"}, "--format needs a value: text, json or nagios"},
+        {{u"7.2", u"--format"}, "--format needs a value: text, json or nagios"},
+        {{u"--format", u"xml"}, "unknown format \"xml\" (text, json or nagios)"},
+        {{u"--format="}, "unknown format \"\" (text, json or nagios)"},
+        {{u"--format", u"NAGIOS"}, "unknown format \"NAGIOS\" (text, json or nagios)"},
+        {{u"--json", u"--format", u"nagios"}, "more than one output format"},
+        {{u"--format=text", u"--json"}, "more than one output format"},
+        {{u"--formats"}, "unknown option \"--formats\""},
     };
     for (const auto& c : cases) {
         const Command command = Parse(c.arguments);
@@ -122,6 +181,50 @@ TEST(ParseCommandLine, RejectsWhatItDoesNotKnowWithOneLineNamingTheReleasesAndHe
                              "; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6; see --help")
             << Show(c.arguments);
         EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << Show(c.arguments);
+    }
+}
+
+TEST(ParseCommandLine, ShortensAVeryLongArgumentInItsOneLine) {
+    const std::u16string pasted = std::u16string(47, u'x') + u"\U0001F600" + std::u16string(5000, u'y');
+    const struct {
+        std::u16string argument;
+        std::string quoted;
+    } cases[] = {
+        {std::u16string(48, u'x'), "\"" + std::string(48, 'x') + "\""},
+        {std::u16string(49, u'x'), "\"" + std::string(48, 'x') + "...\""},
+        // A surrogate pair is kept whole or left out whole.
+        {pasted, "\"" + std::string(47, 'x') + "...\""},
+        {std::u16string(46, u'x') + u"\U0001F600" + u"zz", "\"" + std::string(46, 'x') + "\xF0\x9F\x98\x80...\""},
+        {std::u16string(100000, u'\n'), "\"" + std::string(48, '?') + "...\""},
+    };
+    for (const auto& c : cases) {
+        const std::string error = ToUtf8(Parse({c.argument}).error);
+        EXPECT_EQ(error, "tallisk-check: unknown release " + c.quoted +
+                             "; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6; see --help");
+        EXPECT_LT(error.size(), 200u);
+    }
+    EXPECT_EQ(ToUtf8(Parse({u"--" + std::u16string(300, u'z')}).error).find("unknown option \"--zzz"), 15u);
+}
+
+TEST(ParseCommandLine, AUsageErrorKeepsTheMonitoringFormatWhereverItWasAskedFor) {
+    const struct {
+        std::vector<std::u16string> arguments;
+        OutputFormat format;
+    } cases[] = {
+        {{u"9.9", u"--format", u"nagios"}, OutputFormat::Nagios},
+        {{u"--format=nagios", u"--bogus"}, OutputFormat::Nagios},
+        {{u"--format", u"nagios", u"--help"}, OutputFormat::Nagios},
+        {{u"--json", u"--format", u"nagios"}, OutputFormat::Nagios},
+        {{u"--json", u"9.9"}, OutputFormat::Text},
+        {{u"--format", u"xml"}, OutputFormat::Text},
+        {{u"nagios"}, OutputFormat::Text},
+    };
+    for (const auto& c : cases) {
+        const Command command = Parse(c.arguments);
+        EXPECT_EQ(command.action, Action::UsageError) << Show(c.arguments);
+        EXPECT_EQ(command.format, c.format) << Show(c.arguments);
+        EXPECT_EQ(ToUtf8(command.error), "tallisk-check: " + ToUtf8(command.problem) +
+                                             "; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6; see --help");
     }
 }
 
@@ -136,7 +239,7 @@ TEST(ParseCommandLine, CatalogueOrderIsTheDialogsSortedListOrder) {
 
 TEST(HelpText, NamesEveryOptionAndReleaseInCrLfLines) {
     const std::string help = ToUtf8(HelpText());
-    for (const char* word : {"--json", "--help", "--version", "Exit status"}) {
+    for (const char* word : {"--installed", "--json", "--format", "nagios", "--help", "--version", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     EXPECT_NE(help.find("2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6\r\n"), std::string::npos);

@@ -14,6 +14,29 @@ std::string Shown(std::u16string_view text) {
     return shown;
 }
 
+const JsonHeader kHeader{u"tallisk-check", u"1.0.3.0", u"WS-0042", u"2026-12-16T04:05:06Z"};
+
+constexpr const char* kHeaderLines =
+    "{\r\n"
+    "  \"schema\": 2,\r\n"
+    "  \"tool\": {\"name\": \"tallisk-check\", \"version\": \"1.0.3.0\"},\r\n"
+    "  \"computer\": \"WS-0042\",\r\n"
+    "  \"checkedAt\": \"2026-12-16T04:05:06Z\",\r\n";
+
+ValueInspection Value(std::u16string name, ValueState state, std::u16string path,
+                      ValueDetail detail = ValueDetail::None, std::uint32_t type = 0,
+                      std::optional<std::uint32_t> error = std::nullopt) {
+    return {std::move(name), state, std::move(path), detail, type, error};
+}
+
+// The JSON line of the one value of an inspection.
+std::string ValueLine(const ValueInspection& value) {
+    const ReleaseInspection inspection{u"7.2", 240, u"K", true, {value}};
+    const std::string json = ReleasesJson(kHeader, {inspection});
+    const std::size_t start = json.find("        {\"name\"");
+    return json.substr(start + 8, json.find("\r\n", start) - start - 8);
+}
+
 }  // namespace
 
 TEST(JsonString, EscapesEverythingOutsidePrintableAscii) {
@@ -67,18 +90,18 @@ TEST(ValueStateName, NamesEachState) {
 TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
     const ReleaseInspection sound{
         u"7.2", 240, u"SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS240\\Destinations", true,
-        {{u"APRSYS240_ENGXEQ", ValueState::Ok, u"C:\\A\\engxeq"},
-         {u"APRSYS240_ENG", ValueState::Ok, u"C:\\A\\eng"},
-         {u"APRSYS240_GUI", ValueState::Ok, u"C:\\A\\gui"},
-         {u"ASPENPLUS240_GUIFORMS", ValueState::Ok, u"C:\\A\\forms"}}};
+        {Value(u"APRSYS240_ENGXEQ", ValueState::Ok, u"C:\\A\\engxeq"),
+         Value(u"APRSYS240_ENG", ValueState::Ok, u"C:\\A\\eng"),
+         Value(u"APRSYS240_GUI", ValueState::Ok, u"C:\\A\\gui"),
+         Value(u"ASPENPLUS240_GUIFORMS", ValueState::Ok, u"C:\\A\\forms")}};
     const ReleaseInspection broken{
         u"8.\"6\"", 320, u"SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS320\\Destinations", true,
-        {{u"APRSYS320_ENGXEQ", ValueState::NotFound, u""},
-         {u"APRSYS320_ENG", ValueState::NotADirectory, u""},
-         {u"APRSYS320_GUI", ValueState::NotADirectory, u"D:\\Ingenier\u00eda"},
-         {u"ASPENPLUS320_GUIFORMS", ValueState::Ok, u"D:\\f"}}};
-    EXPECT_EQ(ReleasesJson({sound, broken}),
-              "{\r\n"
+        {Value(u"APRSYS320_ENGXEQ", ValueState::NotFound, u"", ValueDetail::WrongType, 4),
+         Value(u"APRSYS320_ENG", ValueState::NotADirectory, u"", ValueDetail::NotAbsolute, 1),
+         Value(u"APRSYS320_GUI", ValueState::NotADirectory, u"D:\\Ingenier\u00eda", ValueDetail::Missing, 2, 3),
+         Value(u"ASPENPLUS320_GUIFORMS", ValueState::Ok, u"D:\\f", ValueDetail::None, 1)}};
+    EXPECT_EQ(ReleasesJson(kHeader, {sound, broken}),
+              std::string(kHeaderLines) +
               "  \"problems\": true,\r\n"
               "  \"releases\": [\r\n"
               "    {\r\n"
@@ -86,12 +109,13 @@ TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
               "      \"code\": 240,\r\n"
               "      \"keyPath\": \"SOFTWARE\\\\AspenTech\\\\Setup\\\\Products\\\\ASPENPLUS240\\\\Destinations\",\r\n"
               "      \"keyOpened\": true,\r\n"
+              "      \"installed\": true,\r\n"
               "      \"problems\": false,\r\n"
               "      \"values\": [\r\n"
-              "        {\"name\": \"APRSYS240_ENGXEQ\", \"state\": \"ok\", \"path\": \"C:\\\\A\\\\engxeq\"},\r\n"
-              "        {\"name\": \"APRSYS240_ENG\", \"state\": \"ok\", \"path\": \"C:\\\\A\\\\eng\"},\r\n"
-              "        {\"name\": \"APRSYS240_GUI\", \"state\": \"ok\", \"path\": \"C:\\\\A\\\\gui\"},\r\n"
-              "        {\"name\": \"ASPENPLUS240_GUIFORMS\", \"state\": \"ok\", \"path\": \"C:\\\\A\\\\forms\"}\r\n"
+              "        {\"name\": \"APRSYS240_ENGXEQ\", \"state\": \"ok\", \"path\": \"C:\\\\A\\\\engxeq\", \"detail\": null},\r\n"
+              "        {\"name\": \"APRSYS240_ENG\", \"state\": \"ok\", \"path\": \"C:\\\\A\\\\eng\", \"detail\": null},\r\n"
+              "        {\"name\": \"APRSYS240_GUI\", \"state\": \"ok\", \"path\": \"C:\\\\A\\\\gui\", \"detail\": null},\r\n"
+              "        {\"name\": \"ASPENPLUS240_GUIFORMS\", \"state\": \"ok\", \"path\": \"C:\\\\A\\\\forms\", \"detail\": null}\r\n"
               "      ]\r\n"
               "    },\r\n"
               "    {\r\n"
@@ -99,13 +123,16 @@ TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
               "      \"code\": 320,\r\n"
               "      \"keyPath\": \"SOFTWARE\\\\AspenTech\\\\Setup\\\\Products\\\\ASPENPLUS320\\\\Destinations\",\r\n"
               "      \"keyOpened\": true,\r\n"
+              "      \"installed\": true,\r\n"
               "      \"problems\": true,\r\n"
               "      \"values\": [\r\n"
-              "        {\"name\": \"APRSYS320_ENGXEQ\", \"state\": \"not found\", \"path\": null},\r\n"
-              "        {\"name\": \"APRSYS320_ENG\", \"state\": \"not a directory\", \"path\": \"\"},\r\n"
+              "        {\"name\": \"APRSYS320_ENGXEQ\", \"state\": \"not found\", \"path\": null, "
+              "\"detail\": \"wrong type\", \"type\": \"REG_DWORD\"},\r\n"
+              "        {\"name\": \"APRSYS320_ENG\", \"state\": \"not a directory\", \"path\": \"\", "
+              "\"detail\": \"not absolute\"},\r\n"
               "        {\"name\": \"APRSYS320_GUI\", \"state\": \"not a directory\", "
-              "\"path\": \"D:\\\\Ingenier\\u00eda\"},\r\n"
-              "        {\"name\": \"ASPENPLUS320_GUIFORMS\", \"state\": \"ok\", \"path\": \"D:\\\\f\"}\r\n"
+              "\"path\": \"D:\\\\Ingenier\\u00eda\", \"detail\": \"missing\", \"error\": 3},\r\n"
+              "        {\"name\": \"ASPENPLUS320_GUIFORMS\", \"state\": \"ok\", \"path\": \"D:\\\\f\", \"detail\": null}\r\n"
               "      ]\r\n"
               "    }\r\n"
               "  ]\r\n"
@@ -114,13 +141,82 @@ TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
 
 TEST(ReleasesJson, AKeyThatDidNotOpenIsAProblemAndCodesKeepTheirSign) {
     const ReleaseInspection missing{u"x", -42, u"K", false, {}};
-    const std::string json = ReleasesJson({missing});
+    const std::string json = ReleasesJson(kHeader, {missing});
     EXPECT_NE(json.find("  \"problems\": true,\r\n"), std::string::npos);
     EXPECT_NE(json.find("      \"code\": -42,\r\n"), std::string::npos);
-    EXPECT_NE(json.find("      \"keyOpened\": false,\r\n      \"problems\": true,\r\n"), std::string::npos);
+    EXPECT_NE(json.find("      \"keyOpened\": false,\r\n      \"installed\": false,\r\n      \"problems\": true,\r\n"),
+              std::string::npos);
     EXPECT_NE(json.find("      \"values\": [\r\n      ]\r\n"), std::string::npos);
 }
 
 TEST(ReleasesJson, NothingInspectedIsNoProblem) {
-    EXPECT_EQ(ReleasesJson({}), "{\r\n  \"problems\": false,\r\n  \"releases\": [\r\n  ]\r\n}\r\n");
+    EXPECT_EQ(ReleasesJson(kHeader, {}),
+              std::string(kHeaderLines) + "  \"problems\": false,\r\n  \"releases\": [\r\n  ]\r\n}\r\n");
+}
+
+TEST(ReleasesJson, HeaderTextsAreEscapedAndAnUnknownComputerIsNull) {
+    const JsonHeader header{u"t\"k", u"2.0", std::nullopt, u"1999-01-02T03:04:05Z"};
+    const std::string json = ReleasesJson(header, {});
+    const std::string start =
+        "{\r\n"
+        "  \"schema\": 2,\r\n"
+        "  \"tool\": {\"name\": \"t\\\"k\", \"version\": \"2.0\"},\r\n"
+        "  \"computer\": null,\r\n"
+        "  \"checkedAt\": \"1999-01-02T03:04:05Z\",\r\n"
+        "  \"problems\": false,\r\n";
+    EXPECT_EQ(json.substr(0, start.size()), start);
+    const JsonHeader wide{u"tallisk-check", u"1", u"PC-\u00c9T\u00c9", u"x"};
+    EXPECT_NE(ReleasesJson(wide, {}).find("  \"computer\": \"PC-\\u00c9T\\u00c9\",\r\n"), std::string::npos);
+}
+
+TEST(ReleasesJson, EachDetailWithItsTypeOrError) {
+    const struct {
+        ValueInspection value;
+        const char* line;
+    } cases[] = {
+        {Value(u"A", ValueState::Ok, u"C:\\a", ValueDetail::None, 1),
+         R"({"name": "A", "state": "ok", "path": "C:\\a", "detail": null})"},
+        {Value(u"A", ValueState::NotFound, u"", ValueDetail::KeyMissing),
+         R"({"name": "A", "state": "not found", "path": null, "detail": "key missing"})"},
+        {Value(u"A", ValueState::NotFound, u"", ValueDetail::ValueMissing, 0, 2),
+         R"({"name": "A", "state": "not found", "path": null, "detail": "value missing", "error": 2})"},
+        {Value(u"A", ValueState::NotFound, u"", ValueDetail::WrongType, 4),
+         R"({"name": "A", "state": "not found", "path": null, "detail": "wrong type", "type": "REG_DWORD"})"},
+        {Value(u"A", ValueState::NotFound, u"", ValueDetail::WrongType, 0),
+         R"({"name": "A", "state": "not found", "path": null, "detail": "wrong type", "type": "REG_NONE"})"},
+        {Value(u"A", ValueState::NotFound, u"", ValueDetail::TooLong, 1, 234),
+         R"({"name": "A", "state": "not found", "path": null, "detail": "too long", "error": 234})"},
+        {Value(u"A", ValueState::NotFound, u"", ValueDetail::TooLong, 1),
+         R"({"name": "A", "state": "not found", "path": null, "detail": "too long"})"},
+        {Value(u"A", ValueState::NotFound, u"", ValueDetail::OddByteCount, 1),
+         R"({"name": "A", "state": "not found", "path": null, "detail": "odd byte count"})"},
+        {Value(u"A", ValueState::NotFound, u"", ValueDetail::NoTerminator, 2),
+         R"({"name": "A", "state": "not found", "path": null, "detail": "no terminator"})"},
+        {Value(u"A", ValueState::NotFound, u"", ValueDetail::Unreadable, 0, 5),
+         R"({"name": "A", "state": "not found", "path": null, "detail": "unreadable", "error": 5})"},
+        {Value(u"A", ValueState::NotADirectory, u"\\\\s\\x", ValueDetail::Missing, 1, 2),
+         R"({"name": "A", "state": "not a directory", "path": "\\\\s\\x", "detail": "missing", "error": 2})"},
+        {Value(u"A", ValueState::NotADirectory, u"C:\\f.log", ValueDetail::IsAFile, 1),
+         R"({"name": "A", "state": "not a directory", "path": "C:\\f.log", "detail": "is a file"})"},
+        {Value(u"A", ValueState::NotADirectory, u"%X%", ValueDetail::NotAbsolute, 2),
+         R"({"name": "A", "state": "not a directory", "path": "%X%", "detail": "not absolute"})"},
+        {Value(u"A", ValueState::NotADirectory, u"C:\\a", ValueDetail::AccessDenied, 1, 5),
+         R"({"name": "A", "state": "not a directory", "path": "C:\\a", "detail": "access denied", "error": 5})"},
+        {Value(u"A", ValueState::NotADirectory, u"E:\\a", ValueDetail::NotReady, 1, 21),
+         R"({"name": "A", "state": "not a directory", "path": "E:\\a", "detail": "not ready", "error": 21})"},
+        {Value(u"A", ValueState::NotADirectory, u"\\\\s\\a", ValueDetail::Unreachable, 1, 53),
+         R"({"name": "A", "state": "not a directory", "path": "\\\\s\\a", "detail": "unreachable", "error": 53})"},
+        {Value(u"A", ValueState::NotADirectory, u"C:\\a", ValueDetail::Error, 1, 4294967295u),
+         R"({"name": "A", "state": "not a directory", "path": "C:\\a", "detail": "error", "error": 4294967295})"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ValueLine(c.value), c.line) << c.line;
+}
+
+TEST(RegistryTypeName, NamesEveryTypeWindowsNamesAndNumbersTheRest) {
+    const char* const names[] = {"REG_NONE", "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD",
+                                 "REG_DWORD_BIG_ENDIAN", "REG_LINK", "REG_MULTI_SZ", "REG_RESOURCE_LIST",
+                                 "REG_FULL_RESOURCE_DESCRIPTOR", "REG_RESOURCE_REQUIREMENTS_LIST", "REG_QWORD"};
+    for (std::uint32_t type = 0; type < std::size(names); ++type) EXPECT_EQ(RegistryTypeName(type), names[type]);
+    EXPECT_EQ(RegistryTypeName(12), "12");
+    EXPECT_EQ(RegistryTypeName(0xFFFFFFFF), "4294967295");
 }

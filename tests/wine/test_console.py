@@ -3,12 +3,20 @@
 The sample machine's records (sound and broken ones) are written by
 tallisk-fixture.exe, which also prints the report text each selection must
 give. What the console prints is compared with that byte for byte; its JSON
-is read with Python's json module and checked against the same expectations
-and against the folders on disk. A record with non-ASCII folder names shows
-that redirected output is UTF-8 and console output wide text; the release
-artifacts are read for their subsystem, imports and resources.
+is read with Python's json module and checked against the same expectations,
+against the folders on disk, and for the computer name and the time against
+what Wine itself says. --installed runs on the sample machine (six of eight
+releases installed) and on one with no record at all; the monitoring line
+and its exit status are checked on both. Cases of the shared case table are
+placed one at a time to see the JSON detail of each kind of value, and a
+report written to a full device, a closed handle or a pipe nobody reads
+must exit 3 with the system's reason on standard error. A record with
+non-ASCII folder names shows that redirected output is UTF-8 and console
+output wide text; the release artifacts are read for their subsystem,
+imports and resources.
 """
 
+import datetime
 import fnmatch
 import json
 import os
@@ -18,6 +26,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 from pathlib import Path
@@ -38,6 +47,49 @@ CHECK32 = bin32('tallisk-check.exe')
 VALUE_NAMES = ['APRSYS{}_ENGXEQ', 'APRSYS{}_ENG', 'APRSYS{}_GUI', 'ASPENPLUS{}_GUIFORMS']
 KEY_PATH = 'SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS{}\\Destinations'
 USAGE_LABELS = '2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6'
+
+# The kinds of detail, by the state they explain.
+REGISTRY_DETAILS = {'key missing', 'value missing', 'wrong type', 'too long', 'odd byte count', 'no terminator',
+                    'unreadable'}
+FOLDER_DETAILS = {'missing', 'is a file', 'not absolute', 'access denied', 'not ready', 'unreachable', 'error'}
+# The sample machine's records as tallisk-check explains them: release ->
+# {value name: detail}; values not named are ok.
+SAMPLE_DETAILS = {
+    '2006.5': {name.format(210): 'key missing' for name in ['APRSYS{}_ENGXEQ', 'APRSYS{}_ENG', 'APRSYS{}_GUI',
+                                                            'ASPENPLUS{}_GUIFORMS']},
+    '7.2': {},
+    '7.3': {'ASPENPLUS250_GUIFORMS': 'missing'},
+    '7.3.2': {'APRSYS260_ENG': 'wrong type'},
+    # A line break in a path: no such name can be there.
+    '8.0': {'APRSYS270_ENGXEQ': 'missing', 'APRSYS270_GUI': 'not absolute'},
+    '8.2': {name.format(280): 'key missing' for name in ['APRSYS{}_ENGXEQ', 'APRSYS{}_ENG', 'APRSYS{}_GUI',
+                                                         'ASPENPLUS{}_GUIFORMS']},
+    '8.4': {'APRSYS300_ENGXEQ': 'not absolute'},
+    '8.6': {},
+}
+INSTALLED = ['7.2', '7.3', '7.3.2', '8.0', '8.4', '8.6']  # on the sample machine
+NAGIOS_INSTALLED = ('TALLISK CRITICAL - 7.3: 1 problem, 7.3.2: 1 problem, 8.0: 2 problems, 8.4: 1 problem'
+                    ' | problems=4;;1;0 checked=6;;;0\n')
+
+
+def explanation(stderr):
+    """The one line a non-zero exit writes to standard error, without its CR LF."""
+    text = stderr.decode('utf-8')
+    if not (text.startswith('tallisk-check: ') and text.endswith('\r\n') and text.count('\n') == 1
+            and text.count('\r') == 1):
+        raise AssertionError(f'not one explaining line on standard error: {text!r}')
+    return text[len('tallisk-check: '):-2]
+
+
+def wine_says(session, *command):
+    """What a Wine built-in program prints, as text."""
+    result = subprocess.run([str(WINE64), *command], env=session.env, stdin=subprocess.DEVNULL,
+                            capture_output=True, check=True, timeout=60)
+    return result.stdout.decode('utf-8', 'replace').strip()
+
+
+def utc_now():
+    return datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
 
 
 def sound_block(label):
@@ -93,7 +145,8 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
     def test_no_arguments_prints_the_check_all_text(self):
         result = self.check()
         self.assertEqual(result.stdout, self.expected_all)
-        self.assertEqual(result.stderr, b'')
+        self.assertEqual(explanation(result.stderr),
+                         'problems found in 6 of 8 releases checked: 2006.5, 7.3, 7.3.2, 8.0, 8.2, 8.4')
         self.assertEqual(result.returncode, 1)
 
     def test_check_all_text_is_every_block_followed_by_an_empty_line(self):
@@ -105,7 +158,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         for label, _ in RELEASES:
             with self.subTest(label=label):
                 result = self.check(label)
-                self.assertEqual(result.stdout, self.expected[label])
+                # The status and standard error tell a run that wrote nothing
+                # from one that wrote something else.
+                self.assertEqual(result.stdout, self.expected[label], (result.returncode, result.stderr))
                 self.assertEqual(result.returncode, 0 if label in self.sound_labels() else 1)
 
     def test_several_labels_print_in_catalogue_order_once_each_with_spacing(self):
@@ -123,9 +178,25 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         sound = self.sound_labels()
         broken = self.broken_labels()
         for args, status in [(sound, 0), (sound + ['--json'], 0), (sound[:1], 0),
-                             (broken[:1], 1), (sound + broken[-1:], 1), (['--json'], 1)]:
+                             (broken[:1], 1), (sound + broken[-1:], 1), (['--json'], 1),
+                             (['--installed'], 1), (['--installed', '--json'] + sound, 0),
+                             (['--format', 'nagios'] + sound, 0), (['--format=nagios'], 2),
+                             (['--format', 'nagios', '9.9'], 3)]:
             with self.subTest(args=args):
-                self.assertEqual(self.check(*args).returncode, status)
+                result = self.check(*args)
+                self.assertEqual(result.returncode, status)
+                if status == 0:
+                    self.assertEqual(result.stderr, b'')
+                else:
+                    explanation(result.stderr)
+
+    def test_release_names_as_people_type_them(self):
+        for name in ['V8.6', 'v8.6', ' 8.6 ', ' V8.6']:
+            with self.subTest(name=name):
+                result = self.check(name)
+                self.assertEqual((result.returncode, result.stdout), (0, self.expected['8.6']))
+        result = self.check('v7.3', 'V7.2')
+        self.assertEqual(result.stdout, self.expected['7.2'] + b'\r\n' + self.expected['7.3'] + b'\r\n')
 
     def test_usage_errors_exit_2_with_one_line_and_no_report(self):
         cases = [
@@ -136,6 +207,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
             (['7.2', '--help'], 'stray argument "7.2" beside --help'),
             (['--version', '8.6'], 'stray argument "8.6" beside --version'),
             ([''], 'stray argument ""'),
+            (['V 8.6'], 'unknown release "V 8.6"'),
+            (['--format', 'xml'], 'unknown format "xml" (text, json or nagios)'),
+            (['x' * 5000], 'unknown release "' + 'x' * 48 + '..."'),
         ]
         for args, problem in cases:
             with self.subTest(args=args):
@@ -148,7 +222,8 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
     def test_help_and_version_exit_0(self):
         help_text = self.check('--help')
         self.assertEqual(help_text.returncode, 0)
-        self.assertIn(b'Usage: tallisk-check [--json] [RELEASE...]\r\n', help_text.stdout)
+        self.assertIn(b'Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]\r\n',
+                      help_text.stdout)
         self.assertIn(USAGE_LABELS.encode(), help_text.stdout)
         version = self.check('--version')
         self.assertEqual((version.returncode, version.stdout), (0, b'tallisk-check 1.0.3.0\r\n'))
@@ -161,7 +236,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertTrue(all(b < 0x80 for b in result.stdout), 'the JSON document is not plain ASCII')
         document = json.loads(result.stdout.decode('ascii'))
 
-        self.assertEqual(sorted(document), ['problems', 'releases'])
+        self.assertEqual(list(document), ['schema', 'tool', 'computer', 'checkedAt', 'problems', 'releases'])
+        self.assertEqual(document['schema'], 2)
+        self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': '1.0.3.0'})
         self.assertIs(document['problems'], True)
         self.assertEqual([(r['label'], r['code']) for r in document['releases']], RELEASES)
         for release, (label, code) in zip(document['releases'], RELEASES):
@@ -169,12 +246,18 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                 key_opened, states = states_from_block(self.expected[label], code)
                 self.assertEqual(release['keyPath'], KEY_PATH.format(code))
                 self.assertIs(release['keyOpened'], key_opened)
+                self.assertIs(release['installed'], key_opened)
                 self.assertIs(release['problems'], self.expected[label] != sound_block(label))
                 self.assertEqual([v['name'] for v in release['values']],
                                  [template.format(code) for template in VALUE_NAMES])
                 for value in release['values']:
                     state, shown_path = states[value['name']]
                     self.assertEqual(value['state'], state, value['name'])
+                    self.assertEqual(value['detail'], SAMPLE_DETAILS[label].get(value['name']), value)
+                    if state == 'not found':
+                        self.assertIn(value['detail'], REGISTRY_DETAILS, value)
+                    elif state == 'not a directory':
+                        self.assertIn(value['detail'], FOLDER_DETAILS, value)
                     if state == 'not found':
                         self.assertIsNone(value['path'], value['name'])
                     elif state == 'not a directory':
@@ -197,6 +280,105 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertIs(document['problems'], False)
         self.assertEqual([r['label'] for r in document['releases']], sound)
         self.assertTrue(all(v['state'] == 'ok' for r in document['releases'] for v in r['values']))
+
+    def test_json_names_the_computer_and_the_time_of_the_check(self):
+        before = utc_now()
+        document = json.loads(self.check('--json', '7.2').stdout)
+        after = utc_now()
+        self.assertEqual(document['computer'], wine_says(self.session, 'cmd', '/c', 'echo %COMPUTERNAME%'))
+        self.assertRegex(document['checkedAt'], r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$')
+        checked = datetime.datetime.strptime(document['checkedAt'], '%Y-%m-%dT%H:%M:%S%z')
+        self.assertTrue(before <= checked <= after, (before, checked, after))
+
+    def test_json_details_give_the_type_and_the_windows_error(self):
+        releases = {r['label']: r for r in json.loads(self.check('--json').stdout)['releases']}
+        values = {v['name']: v for r in releases.values() for v in r['values']}
+        self.assertEqual(values['APRSYS260_ENG']['type'], 'REG_DWORD')
+        self.assertNotIn('error', values['APRSYS260_ENG'])
+        # The forms folder's parent is there: the folder itself is not.
+        self.assertEqual(values['ASPENPLUS250_GUIFORMS']['error'], 2)
+        self.assertIn(values['APRSYS270_ENGXEQ']['error'], (2, 3, 123))
+        for name in ['APRSYS270_GUI', 'APRSYS300_ENGXEQ', 'APRSYS210_ENG', 'APRSYS240_ENG']:
+            self.assertEqual(set(values[name]) - {'name', 'state', 'path', 'detail'}, set(), values[name])
+
+    # -- --installed and the monitoring line ----------------------------------
+
+    def test_installed_checks_the_releases_with_a_record(self):
+        result = self.check('--installed')
+        self.assertEqual(result.stdout, b''.join(self.expected[label] + b'\r\n' for label in INSTALLED))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(explanation(result.stderr),
+                         'problems found in 4 of 6 releases checked: 7.3, 7.3.2, 8.0, 8.4')
+
+        sound = self.check('--installed', '8.2', '7.2', '8.6')
+        self.assertEqual((sound.returncode, sound.stderr), (0, b''))
+        self.assertEqual(sound.stdout, self.expected['7.2'] + b'\r\n' + self.expected['8.6'] + b'\r\n')
+
+    def test_installed_json_holds_only_the_installed_releases(self):
+        result = self.check('--installed', '--json')
+        document = json.loads(result.stdout)
+        self.assertEqual([r['label'] for r in document['releases']], INSTALLED)
+        self.assertTrue(all(r['installed'] for r in document['releases']))
+        self.assertIs(document['problems'], True)
+        self.assertEqual(result.returncode, 1)
+
+    def test_nagios_line_and_status(self):
+        result = self.check('--installed', '--format', 'nagios')
+        self.assertEqual(result.stdout.decode('ascii'), NAGIOS_INSTALLED)
+        self.assertEqual(result.returncode, 2)
+        explanation(result.stderr)
+
+        sound = self.check('--format=nagios', '7.2', 'V8.6')
+        self.assertEqual(sound.stdout, b'TALLISK OK - 2 releases checked, no problem found'
+                                       b' | problems=0;;1;0 checked=2;;;0\n')
+        self.assertEqual((sound.returncode, sound.stderr), (0, b''))
+
+        unknown = self.check('--format', 'nagios', '--installed', '9.9')
+        self.assertEqual(unknown.stdout, b'TALLISK UNKNOWN - unknown release "9.9"\n')
+        self.assertEqual(unknown.returncode, 3)
+        self.assertTrue(explanation(unknown.stderr).startswith('unknown release "9.9"'))
+
+    # -- a report that cannot be written --------------------------------------
+
+    def run_into(self, stdout, *args, stderr=None):
+        """Runs the 64-bit build with stdout (and stderr) on the given files."""
+        with tempfile.TemporaryFile(dir=BUILD) as err:
+            process = self.session.popen(CHECK64, *args, stdout=stdout, stderr=stderr or err)
+            status = process.wait(timeout=60)
+            err.seek(0)
+            return status, err.read()
+
+    def test_a_report_written_to_a_full_device_exits_3_saying_why(self):
+        for args in [['--installed'], ['--json'], ['--format', 'nagios'], ['--help']]:
+            with self.subTest(args=args), open('/dev/full', 'wb') as full:
+                status, stderr = self.run_into(full, *args)
+                self.assertEqual(status, 3)
+                self.assertRegex(explanation(stderr), r'^could not write to standard output: \S.* \(error 112\)$')
+
+    def test_other_failed_writes_exit_3_saying_why(self):
+        # A handle that was never open, and a pipe whose reader has gone.
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            status, stderr = self.run_into(writer, '7.2')
+        finally:
+            os.close(writer)
+        self.assertEqual(status, 3)
+        self.assertRegex(explanation(stderr), r'^could not write to standard output: .*\(error \d+\)$')
+
+        with tempfile.TemporaryFile(dir=BUILD) as err:
+            process = subprocess.Popen(['sh', '-c', 'exec "$@" >&-', 'sh', str(WINE64), str(CHECK64), '7.2'],
+                                       env=self.session.env, stdin=subprocess.DEVNULL, stderr=err)
+            self.assertEqual(process.wait(timeout=60), 3)
+            err.seek(0)
+            self.assertRegex(explanation(err.read()), r'^could not write to standard output: .*\(error \d+\)$')
+
+    def test_with_standard_error_gone_too_the_status_still_tells(self):
+        with open('/dev/full', 'wb') as full, open('/dev/full', 'wb') as full_too:
+            status, _ = self.run_into(full, '--installed', stderr=full_too)
+        self.assertEqual(status, 3)
+        with open(os.devnull, 'wb') as null, open('/dev/full', 'wb') as full:
+            self.assertEqual(self.run_into(null, '8.4', stderr=full)[0], 1)
 
     def names_folder(self, windows_path):
         """Whether a path the tool found to be a folder is one, seen from Linux."""
@@ -298,6 +480,116 @@ class ConsoleOnNonAsciiPaths(unittest.TestCase):
             'APRSYS320_GUI': ('not a directory', self.path(self.MISSING['APRSYS320_GUI'])),
             'ASPENPLUS320_GUIFORMS': ('not found', None),
         })
+
+
+class ConsoleWithoutAnyRecord(unittest.TestCase):
+    """A machine on which no known release is installed."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_built(CHECK64)
+        cls.session = shared_session()
+        run_fixture(cls.session, 'clear')
+
+    def check(self, *args):
+        return self.session.run(CHECK64, *args)
+
+    def test_installed_says_so_in_one_line_and_exits_0(self):
+        result = self.check('--installed')
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (0, b'No known release is installed.\r\n', b''))
+        named = self.check('--installed', '7.2', 'V8.6')
+        self.assertEqual((named.returncode, named.stdout), (0, b'None of the named releases is installed.\r\n'))
+
+    def test_installed_json_and_nagios_check_nothing_and_exit_0(self):
+        result = self.check('--installed', '--json')
+        document = json.loads(result.stdout)
+        self.assertEqual((document['releases'], document['problems'], result.returncode), ([], False, 0))
+        nagios = self.check('--format', 'nagios', '--installed')
+        self.assertEqual((nagios.returncode, nagios.stdout, nagios.stderr),
+                         (0, b'TALLISK OK - no known release is installed | problems=0;;1;0 checked=0;;;0\n', b''))
+
+    def test_without_installed_every_release_is_a_problem(self):
+        result = self.check('--format', 'nagios')
+        self.assertEqual(result.returncode, 2)
+        self.assertTrue(result.stdout.endswith(b' | problems=8;;1;0 checked=8;;;0\n'), result.stdout)
+        self.assertEqual(self.check().returncode, 1)
+
+
+class ConsoleDetailsOfTheCaseTable(unittest.TestCase):
+    """Cases of the shared case table placed one at a time in the real
+    registry (exact bytes) and file system: the JSON says why each value is
+    not ok, and the text stays the block the case expects."""
+
+    LABEL = '7.2'
+    ENGXEQ, ENG, GUI, FORMS = 'APRSYS240_ENGXEQ', 'APRSYS240_ENG', 'APRSYS240_GUI', 'ASPENPLUS240_GUIFORMS'
+    # case name -> {value name: (detail, extra fields)}; values not named are ok.
+    CASES = {
+        'no record': {name: ('key missing', {}) for name in (ENGXEQ, ENG, GUI, FORMS)},
+        'key without values': {name: ('value missing', {'error': 2}) for name in (ENGXEQ, ENG, GUI, FORMS)},
+        'other value types are not found': {
+            ENGXEQ: ('wrong type', {'type': 'REG_DWORD'}),
+            ENG: ('wrong type', {'type': 'REG_BINARY'}),
+            GUI: ('wrong type', {'type': 'REG_MULTI_SZ'}),
+        },
+        'data over 1,040 bytes is not found, 1,040 bytes is read': {
+            ENGXEQ: ('too long', {'error': 234}),
+            ENG: (None, None),  # 519 characters under C:\: whatever Wine says of such a name
+        },
+        'odd byte counts and missing terminators are not found': {
+            ENGXEQ: ('no terminator', {}),
+            ENG: ('odd byte count', {}),
+            FORMS: ('odd byte count', {}),
+        },
+        'a file and a missing path are not folders': {
+            ENGXEQ: ('is a file', {}),
+            GUI: ('missing', {'error': 3}),
+        },
+        'texts that are not full paths are not folders': {
+            ENGXEQ: ('not absolute', {}),
+            ENG: ('not absolute', {}),
+            FORMS: ('not absolute', {}),
+        },
+    }
+
+    @classmethod
+    def setUpClass(cls):
+        require_built(CHECK64)
+        cls.session = shared_session()
+        cls.root_dir = Path(tempfile.mkdtemp(prefix='console-cases-', dir=BUILD))
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            run_fixture(cls.session, 'clear')
+        finally:
+            shutil.rmtree(cls.root_dir, ignore_errors=True)
+
+    def test_each_kind_of_value(self):
+        for name, details in self.CASES.items():
+            with self.subTest(case=name):
+                root = self.root_dir / re.sub(r'[^a-z0-9]+', '-', name)
+                root.mkdir()
+                expected = run_fixture(self.session, 'apply-case', name, self.session.winpath(root))
+
+                text = self.session.run(CHECK64, self.LABEL)
+                self.assertEqual(text.stdout, expected)
+                result = self.session.run(CHECK64, '--json', self.LABEL)
+                self.assertEqual(result.returncode, text.returncode)
+                release = json.loads(result.stdout)['releases'][0]
+                self.assertIs(release['installed'], name != 'no record')
+                for value in release['values']:
+                    detail, extra = details.get(value['name'], ('ok', {}))
+                    if detail is None:
+                        self.assertIn(value['detail'], FOLDER_DETAILS, value)
+                        continue
+                    if detail == 'ok':
+                        self.assertEqual((value['state'], value['detail']), ('ok', None), value)
+                        continue
+                    self.assertEqual(value['detail'], detail, value)
+                    fields = {k: v for k, v in value.items() if k not in ('name', 'state', 'path', 'detail')}
+                    self.assertEqual(fields, extra, value)
+                    self.assertEqual(value['state'], 'not found' if detail in REGISTRY_DETAILS else 'not a directory')
 
 
 class ConsoleExecutableStructure(unittest.TestCase):

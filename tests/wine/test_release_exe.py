@@ -1,8 +1,9 @@
 """The release artifact, the 32-bit Tallisk.exe, under Wine's WoW64 route.
 
-Slow to start, so this stays focused: its version block, and one run of
-the dialog on the sample machine (list, Check All, Escape), driven by the
-64-bit dialog_driver.exe across the process boundary.
+Slow to start, so this stays focused: its version block, one run of the
+dialog on the sample machine (list, Check All, Escape), driven by the
+64-bit dialog_driver.exe across the process boundary, and one monitoring
+run of the 32-bit tallisk-check.exe over the records it finds installed.
 """
 
 import sys
@@ -15,6 +16,7 @@ from driver_client import CHECK, COPY, RESULTS, keys  # noqa: E402
 from wine_session import bin32, wow64_problem  # noqa: E402
 
 RELEASE_EXE = bin32('Tallisk.exe')
+RELEASE_CHECK = bin32('tallisk-check.exe')
 VFT_APP = 1
 VS_FFI_SIGNATURE = 0xFEEF04BD
 
@@ -33,7 +35,7 @@ class ReleaseExe(SampleMachineCase):
 
     @classmethod
     def setUpClass(cls):
-        require_built(RELEASE_EXE)
+        require_built(RELEASE_EXE, RELEASE_CHECK)
         problem = wow64_problem()
         if problem:
             raise AssertionError(problem)
@@ -68,6 +70,16 @@ class ReleaseExe(SampleMachineCase):
         self.driver('focus', RESULTS)
         keys(self.session, state, 'Escape')
         self.assert_closes_by_itself(program)
+
+    def test_installed_releases_as_a_monitoring_line(self):
+        # Without a view flag the PE32 build reads Wow6432Node, where the six
+        # installed sample releases are; 2006.5 and 8.2 have no record there.
+        result = self.session.run(RELEASE_CHECK, '--installed', '--format', 'nagios', timeout=180)
+        self.assertEqual(result.stdout, b'TALLISK CRITICAL - 7.3: 1 problem, 7.3.2: 1 problem, 8.0: 2 problems, '
+                                        b'8.4: 1 problem | problems=4;;1;0 checked=6;;;0\n')
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr, b'tallisk-check: problems found in 4 of 6 releases checked: '
+                                        b'7.3, 7.3.2, 8.0, 8.4\r\n')
 
 
 if __name__ == '__main__':

@@ -84,7 +84,7 @@ std::unique_ptr<RegistryKey> CountingAccess::OpenLocalMachineKey(const std::u16s
     return std::make_unique<CountingKey>(std::move(key), counts_);
 }
 
-std::uint32_t CountingAccess::FileAttributes(const std::u16string& path) const {
+AttributeQuery CountingAccess::FileAttributes(const std::u16string& path) const {
     ++counts_.attributeQueries;
     return inner_.FileAttributes(path);
 }
@@ -123,7 +123,9 @@ CallCounts BareCalls::Run() {
                                   (bytes == 0 || buffer_[bytes / 2 - 1] == L'\0');
             if (readable) {
                 ++counts.attributeQueries;
-                sink_ += GetFileAttributesW(buffer_.data());
+                // The check reads the error of a failed query at once.
+                const DWORD attributes = GetFileAttributesW(buffer_.data());
+                sink_ += attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : attributes;
             }
         }
     }

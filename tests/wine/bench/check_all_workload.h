@@ -36,7 +36,7 @@ class CountingAccess final : public SystemAccess {
 public:
     explicit CountingAccess(const SystemAccess& inner) : inner_(inner) {}
     std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const override;
-    std::uint32_t FileAttributes(const std::u16string& path) const override;
+    AttributeQuery FileAttributes(const std::u16string& path) const override;
     const CallCounts& Counts() const { return counts_; }
 
 private:

@@ -34,7 +34,7 @@ public:
         }
         return key;
     }
-    std::uint32_t FileAttributes(const std::u16string& path) const override {
+    AttributeQuery FileAttributes(const std::u16string& path) const override {
         return ThisMachine().FileAttributes(path);
     }
 

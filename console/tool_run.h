@@ -1,0 +1,17 @@
+// The whole of a tallisk-check run, from its arguments to its exit status,
+// over the machine and the process's surroundings: what main does, where
+// the unit tests can reach every path.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "console_host.h"
+#include "system_access.h"
+
+// Everything is built before anything is written, so a usage error or a
+// failure leaves standard output empty rather than partial. Any status but
+// 0 comes with one line on standard error saying why (written as best it
+// can be: standard error may be gone too); a report that could not be
+// written gives 3 and the system's reason.
+int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host);

@@ -1,0 +1,35 @@
+// Scripted surroundings for tallisk-check: standard streams that collect
+// what is written or fail with a chosen Windows error, a fixed computer
+// name and a fixed clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console_host.h"
+
+class FakeConsoleHost final : public ConsoleHost {
+public:
+    std::uint32_t Write(StandardStream stream, std::u16string_view text) override {
+        if (text.empty()) return 0;
+        const bool output = stream == StandardStream::Output;
+        if (const std::uint32_t failure = output ? outputFailure : errorFailure) return failure;
+        (output ? out : err).append(text);
+        return 0;
+    }
+    std::u16string ErrorMessage(std::uint32_t error) const override {
+        return error == kDiskFull ? u"There is not enough space on the disk." : u"";
+    }
+    std::optional<std::u16string> ComputerName() const override { return computer; }
+    UtcTime Now() const override { return now; }
+
+    static constexpr std::uint32_t kDiskFull = 112;
+
+    std::u16string out;
+    std::u16string err;
+    std::uint32_t outputFailure = 0;  // the error every write to standard output fails with
+    std::uint32_t errorFailure = 0;
+    std::optional<std::u16string> computer = u"WS-0042";
+    UtcTime now{2026, 12, 16, 4, 5, 6};
+};
