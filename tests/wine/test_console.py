@@ -28,7 +28,7 @@ sys.path.insert(0, str(REPO / 'scripts'))
 sys.path.insert(0, str(REPO / 'tests' / 'release'))
 from check_pe import (RT_MANIFEST, RT_VERSION, SYSTEM_DLLS, PeFile, decode_version,  # noqa: E402
                       local_name, version_text)
-from wine_session import BUILD, WINE64, bin32, bin64, shared_session  # noqa: E402
+from wine_session import BUILD, WineRun, bin32, bin64, shared_session, wine_command  # noqa: E402
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
 from sample_fixture import RELEASES, PlacedSample, require_built, run_fixture  # noqa: E402
@@ -206,7 +206,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         # and a non-ASCII argument would come back garbled.
         main, secondary = pty.openpty()
         env = dict(self.session.env, LANG='C.UTF-8', LC_ALL='C.UTF-8')
-        process = subprocess.Popen([str(WINE64), str(CHECK64), 'Ingeniería-用户'], env=env,
+        process = subprocess.Popen(wine_command(CHECK64, 'Ingeniería-用户'), env=env,
                                    stdin=secondary, stdout=secondary, stderr=secondary)
         os.close(secondary)
         seen = b''
@@ -250,9 +250,11 @@ class ConsoleOnNonAsciiPaths(unittest.TestCase):
         try:
             cls.run_fixture('clear')
             for name, folder in {**cls.FOLDERS, **cls.MISSING}.items():
-                subprocess.run([str(WINE64), 'reg', 'add', 'HKLM\\' + KEY_PATH.format(cls.CODE), '/v', name,
-                                '/t', 'REG_SZ', '/d', cls.path(folder), '/reg:32', '/f'],
-                               env=cls.env, stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=60)
+                added = subprocess.run(wine_command('reg', 'add', 'HKLM\\' + KEY_PATH.format(cls.CODE), '/v', name,
+                                                    '/t', 'REG_SZ', '/d', cls.path(folder), '/reg:32', '/f'),
+                                       env=cls.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                if added.returncode != 0:
+                    raise AssertionError('reg add failed:\n' + WineRun.of(added).transcript())
             for folder in cls.FOLDERS.values():
                 (cls.root_dir / folder).mkdir()
         except BaseException:
