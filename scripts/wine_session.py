@@ -13,7 +13,8 @@ suites and the benchmarks all go through it.
 - 64-bit exes run under wine64; 32-bit (PE32) ones run through the same loader
   in Wine's WoW64 mode, which needs the i386 Wine loader and its qemu
   binfmt_misc route (scripts/install-deps.sh test).
-- Every Wine program runs with Wine's errors on; run() returns what Wine
+- Every Wine program starts with address-space randomisation off (see
+  NO_RANDOMIZATION), and with Wine's errors on; run() returns what Wine
   printed apart from the program's own standard error, and transcript()
   puts both with the exit status into a failure message.
 
@@ -58,6 +59,18 @@ WINE32 = WINE_LIB / 'wine'
 # The plain 'wineserver' is a wrapper that forces a zero linger time.
 WINESERVER = WINE_LIB / 'wineserver64'
 
+# Every Wine program starts with address-space randomisation off. Debian's
+# Wine has no preloader, the part of Wine that holds the addresses Windows
+# programs expect at fixed places before anything else can take them; so
+# the loader's own heap (the loader is a non-PIE program at 0x7d000000) lies
+# wherever the kernel puts it. Linux 6.9 and later put it anywhere in the
+# 1 GiB above the program, a range that holds the shared user data page at
+# 0x7ffe0000: about one start in 8,000 the heap covers that page and Wine
+# ends the program with status 1 before any of its code runs, saying why
+# only on its err channel ("failed to map the shared user data"). Without
+# randomisation the heap starts right after the loader, far below the page.
+# Processes Wine starts itself inherit the setting.
+NO_RANDOMIZATION = ['setarch', os.uname().machine, '--addr-no-randomize']
 BINFMT_I386 = Path('/proc/sys/fs/binfmt_misc/tallisk-i386')
 
 # Keeps Wine from offering to install Mono and Gecko, and from writing menu
@@ -120,8 +133,8 @@ def _is_pe32(exe):
 
 
 def wine_command(*args):
-    """The command line that runs wine64 with args."""
-    return [str(WINE64), *map(str, args)]
+    """The command line that runs wine64 with args (see NO_RANDOMIZATION)."""
+    return [*NO_RANDOMIZATION, str(WINE64), *map(str, args)]
 
 
 def wine_version():

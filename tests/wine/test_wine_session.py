@@ -5,14 +5,20 @@ nothing of its own: only Wine's lines say what happened, so every run keeps
 them apart from the program's own standard error.
 """
 
+import os
 import sys
+import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / 'scripts'))
-from wine_session import WineRun, bin64, shared_session, split_wine_output, wine_command  # noqa: E402
+from wine_session import WINE64, WineRun, bin64, shared_session, split_wine_output, wine_command  # noqa: E402
 
 FIXTURE = bin64('tallisk-fixture.exe')
+DRIVER = bin64('dialog_driver.exe')
+
+# The personality flag that turns address-space randomisation off.
+ADDR_NO_RANDOMIZE = 0x0040000
 
 
 class WineOutput(unittest.TestCase):
@@ -58,6 +64,25 @@ class Starting(unittest.TestCase):
         self.assertEqual(result.returncode, 2, result.transcript())
         self.assertEqual(result.stderr, b'tallisk-fixture: no sample release labelled 9.9\r\n', result.transcript())
         self.assertIn('ended with status 2', result.transcript())
+
+    def test_programs_run_without_address_space_randomisation(self):
+        # With it, the loader's heap now and then takes the address of the
+        # shared user data and Wine ends the program before it runs.
+        session = shared_session()
+        # Looks for a dialog that is not there, so it runs long enough to be seen.
+        waiting = session.launch(DRIVER, '--caption', 'no such dialog', '--timeout', '20000', 'wait')
+        proc = Path(f'/proc/{waiting.process.pid}')
+        try:
+            # The process is setarch until it has set the flag and started Wine.
+            deadline = time.monotonic() + 20
+            while os.readlink(proc / 'exe') != str(WINE64) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertEqual(os.readlink(proc / 'exe'), str(WINE64), waiting.transcript())
+            personality = int((proc / 'personality').read_text(), 16)
+        finally:
+            waiting.process.kill()
+            waiting.process.wait()
+        self.assertEqual(personality & ADDR_NO_RANDOMIZE, ADDR_NO_RANDOMIZE, hex(personality))
 
 
 if __name__ == '__main__':

@@ -28,10 +28,6 @@ CHECK, LIST, RESULTS, COPY = 1000, 1001, 1002, 1003
 VK_RETURN, VK_ESCAPE, VK_F1 = 0x0D, 0x1B, 0x70
 
 
-# Commands that change nothing, so a run that never started can be repeated.
-LOOK_ONLY = {'wait', 'gone', 'state', 'results', 'clipboard', 'messagebox', 'toplevel', 'version'}
-
-
 class DriverFailed(AssertionError):
     """The driver ran but could not do what it was asked."""
 
@@ -58,14 +54,8 @@ class Driver:
 
     def attempt(self, command, *args):
         """(ok, document) of one command; a failed command is not raised."""
-        for _ in range(2):
-            result = self.session.run(self.exe, *self.arguments(command, *args),
-                                      timeout=self.timeout_ms / 1000 * 3 + 30)
-            # Wine on a loaded machine now and then fails to start a process
-            # at all; a command that only looks may safely be asked again.
-            if result.stdout.strip() or command not in LOOK_ONLY:
-                break
-            print(f'dialog_driver {command}: no output, asking once more:\n{result.transcript()}', flush=True)
+        result = self.session.run(self.exe, *self.arguments(command, *args),
+                                  timeout=self.timeout_ms / 1000 * 3 + 30)
         context = ' '.join([command, *map(str, args)])
         _, document, ok = parse_output(result, context)
         if ok != (result.returncode == 0):
