@@ -65,7 +65,7 @@ WINESERVER = WINE_LIB / 'wineserver64'
 # the loader's own heap (the loader is a non-PIE program at 0x7d000000) lies
 # wherever the kernel puts it. Linux 6.9 and later put it anywhere in the
 # 1 GiB above the program, a range that holds the shared user data page at
-# 0x7ffe0000: about one start in 8,000 the heap covers that page and Wine
+# 0x7ffe0000: a few starts in 100,000 the heap covers that page and Wine
 # ends the program with status 1 before any of its code runs, saying why
 # only on its err channel ("failed to map the shared user data"). Without
 # randomisation the heap starts right after the loader, far below the page.
