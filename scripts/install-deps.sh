@@ -9,7 +9,7 @@ set -euo pipefail
 want=${1:-test}
 [ "$(id -u)" = 0 ] || { echo "install-deps: run as root (apt-get)" >&2; exit 1; }
 
-pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
+pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools util-linux
       wine64 xvfb xdotool imagemagick python3 python3-pefile osslsigncode)
 if [ "$want" = test ]; then
     # openssl makes the release test's throw-away signing certificate.

@@ -50,7 +50,7 @@ def main():
         applied = session.run(bin64('tallisk-fixture.exe'), 'apply-sample', session.winpath(SAMPLE_ROOT),
                               timeout=60)
         if applied.returncode != 0:
-            raise SystemExit('run: could not write the sample registry:\n' + applied.stderr.decode(errors='replace'))
+            raise SystemExit('run: could not write the sample registry:\n' + applied.transcript())
 
         exe = bin32('Tallisk.exe')
         problem = wow64_problem()

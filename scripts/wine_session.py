@@ -13,6 +13,10 @@ suites and the benchmarks all go through it.
 - 64-bit exes run under wine64; 32-bit (PE32) ones run through the same loader
   in Wine's WoW64 mode, which needs the i386 Wine loader and its qemu
   binfmt_misc route (scripts/install-deps.sh test).
+- Every Wine program starts with address-space randomisation off (see
+  NO_RANDOMIZATION), and with Wine's errors on; run() returns what Wine
+  printed apart from the program's own standard error, and transcript()
+  puts both with the exit status into a failure message.
 
 Nothing is written outside build/ but Xvfb's lock file and socket in /tmp
 (the wineserver's socket folder is moved below build/ through TMPDIR).
@@ -26,6 +30,7 @@ import atexit
 import ctypes
 import fcntl
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -53,11 +58,37 @@ WINE64 = WINE_LIB / 'wine64'
 WINE32 = WINE_LIB / 'wine'
 # The plain 'wineserver' is a wrapper that forces a zero linger time.
 WINESERVER = WINE_LIB / 'wineserver64'
+
+# Every Wine program starts with address-space randomisation off. Debian's
+# Wine has no preloader, the part of Wine that holds the addresses Windows
+# programs expect at fixed places before anything else can take them; so
+# the loader's own heap (the loader is a non-PIE program at 0x7d000000) lies
+# wherever the kernel puts it. Linux 6.9 and later put it anywhere in the
+# 1 GiB above the program, a range that holds the shared user data page at
+# 0x7ffe0000: a few starts in 100,000 the heap covers that page and Wine
+# ends the program with status 1 before any of its code runs, saying why
+# only on its err channel ("failed to map the shared user data"). Without
+# randomisation the heap starts right after the loader, far below the page.
+# Processes Wine starts itself inherit the setting.
+NO_RANDOMIZATION = ['setarch', os.uname().machine, '--addr-no-randomize']
 BINFMT_I386 = Path('/proc/sys/fs/binfmt_misc/tallisk-i386')
 
 # Keeps Wine from offering to install Mono and Gecko, and from writing menu
 # entries and file associations into the home folder.
 DLL_OVERRIDES = 'mscoree,mshtml=;winemenubuilder.exe=d'
+
+# What Wine itself reports about every program it runs: its errors (a
+# program that Wine fails to start or ends says why only here) and the
+# exceptions it dispatches. run() keeps these lines apart from the program's
+# own standard error. TALLISK_WINEDEBUG replaces the setting, for example
+# with "+pid,+process,+server" while hunting a start-up problem.
+WINE_DEBUG_CHANNELS = 'fixme-all,err+all,warn+seh'
+
+# A line Wine prints, not the program: its debug channels ("0024:err:...",
+# with "+pid" "0020:0024:err:...", before the first thread exists
+# "err:..."), and the loader's and the server connection's own messages.
+_WINE_LINE = re.compile(rb'^(?:[0-9a-f]{4,8}:){0,2}(?:err|warn|fixme|trace):'
+                        rb'|^wine(?: client error)?:|^wineserver:|^preloader:')
 
 # (key, value name, type, data) set in every template prefix.
 TEMPLATE_SETTINGS = [
@@ -101,8 +132,13 @@ def _is_pe32(exe):
     return header[pe:pe + 4] == b'PE\0\0' and header[pe + 4:pe + 6] == b'\x4c\x01'
 
 
+def wine_command(*args):
+    """The command line that runs wine64 with args (see NO_RANDOMIZATION)."""
+    return [*NO_RANDOMIZATION, str(WINE64), *map(str, args)]
+
+
 def wine_version():
-    return subprocess.run([str(WINE64), '--version'], capture_output=True, text=True,
+    return subprocess.run(wine_command('--version'), capture_output=True, text=True,
                           check=True).stdout.strip()
 
 
@@ -155,7 +191,8 @@ class _FileLock:
 def _wine_env(prefix, display=None):
     env = {k: v for k, v in os.environ.items() if not k.startswith('WINE')}
     env.update(WINEPREFIX=str(prefix), WINELOADER=str(WINE64), WINESERVER=str(WINESERVER),
-               WINEDEBUG='-all', WINEDLLOVERRIDES=DLL_OVERRIDES)
+               WINEDEBUG=os.environ.get('TALLISK_WINEDEBUG', WINE_DEBUG_CHANNELS),
+               WINEDLLOVERRIDES=DLL_OVERRIDES)
     # The server keeps its socket in a folder below TMPDIR; beside the prefix
     # it stays inside build/. Every process of a prefix must agree on it.
     server_dir = Path(prefix).parent / 'server'
@@ -172,6 +209,58 @@ def _server(env, *args, check=False):
     # whole life, which would hold a caller's pipe open: never give it any.
     return subprocess.run([str(WINESERVER), *args], env=env, stdin=subprocess.DEVNULL,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=check)
+
+
+def split_wine_output(stderr):
+    """(the program's own standard error, what Wine printed) of one run."""
+    own, wine = [], []
+    for line in stderr.splitlines(keepends=True):
+        (wine if _WINE_LINE.match(line) else own).append(line)
+    return b''.join(own), b''.join(wine)
+
+
+def _transcript(command, status, stdout, stderr, wine_log):
+    def text(data):
+        data = data.decode('utf-8', 'replace')
+        return data if not data or data.endswith('\n') else data + '\n'
+    command = [str(part) for part in command]
+    program = command[command.index(str(WINE64)) + 1:] if str(WINE64) in command else command
+    name = Path(program[0]).name if program else ' '.join(command)
+    return (f'{name} {status}\n--- stdout ---\n{text(stdout)}--- stderr ---\n{text(stderr)}'
+            f'--- Wine ---\n{text(wine_log) or "(nothing)"}')
+
+
+class WineRun(subprocess.CompletedProcess):
+    """A finished program: stderr is its own standard error, wine_log what
+    Wine printed for the run (see WINE_DEBUG_CHANNELS)."""
+
+    def __init__(self, args, returncode, stdout, stderr, wine_log=b''):
+        super().__init__(args, returncode, stdout, stderr)
+        self.wine_log = wine_log
+
+    @classmethod
+    def of(cls, completed):
+        """The WineRun of a subprocess.run() of a Wine program."""
+        return cls(completed.args, completed.returncode, completed.stdout,
+                   *split_wine_output(completed.stderr or b''))
+
+    def transcript(self):
+        """Exit status, standard output and error, and Wine's lines: what a
+        failure message needs to say what happened."""
+        return _transcript(self.args, f'ended with status {self.returncode}', self.stdout, self.stderr,
+                           self.wine_log)
+
+
+class WineTimeout(subprocess.TimeoutExpired):
+    """A program still running when its time was up (it has been killed)."""
+
+    def __init__(self, command, timeout, stdout, stderr, wine_log):
+        super().__init__(command, timeout, output=stdout, stderr=stderr)
+        self.wine_log = wine_log
+
+    def __str__(self):
+        return _transcript(self.cmd, f'was still running after {self.timeout} s and was killed',
+                           self.output or b'', self.stderr or b'', self.wine_log)
 
 
 def _run_to_end(command, env, scratch, timeout, input=None, cwd=None):
@@ -197,16 +286,16 @@ def _run_to_end(command, env, scratch, timeout, input=None, cwd=None):
         out.seek(0)
         err.seek(0)
         stdout, stderr = out.read(), err.read()
+    stderr, wine_log = split_wine_output(stderr)
     if timed_out:
-        raise subprocess.TimeoutExpired(command, timeout, output=stdout, stderr=stderr)
-    return subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
+        raise WineTimeout(command, timeout, stdout, stderr, wine_log)
+    return WineRun(command, process.returncode, stdout, stderr, wine_log)
 
 
 def _quiet_wine(env, scratch, *args, timeout=120):
-    result = _run_to_end([str(WINE64), *args], env, scratch, timeout)
+    result = _run_to_end(wine_command(*args), env, scratch, timeout)
     if result.returncode != 0:
-        raise WineError(f'wine64 {" ".join(args)} failed (rc {result.returncode}):\n'
-                        + result.stderr.decode(errors='replace'))
+        raise WineError(f'wine64 {" ".join(args)} failed:\n' + result.transcript())
     return result
 
 
@@ -292,6 +381,33 @@ class _Xvfb:
         self.process = None
 
 
+class Launched:
+    """A program started by WineSession.launch; process is its Popen."""
+
+    def __init__(self, command, env, scratch, stdin):
+        scratch.mkdir(parents=True, exist_ok=True)
+        self._out = tempfile.TemporaryFile(dir=scratch)
+        self._err = tempfile.TemporaryFile(dir=scratch)
+        self.process = subprocess.Popen(command, env=env, stdin=stdin, stdout=self._out, stderr=self._err)
+
+    def stdout(self):
+        """What it has written to its standard output so far."""
+        self._out.seek(0)
+        return self._out.read()
+
+    def result(self):
+        """A WineRun of what it printed so far; returncode is None while it runs."""
+        self._err.seek(0)
+        stderr, wine_log = split_wine_output(self._err.read())
+        return WineRun(self.process.args, self.process.poll(), self.stdout(), stderr, wine_log)
+
+    def transcript(self):
+        result = self.result()
+        if result.returncode is None:
+            return _transcript(result.args, 'is still running', result.stdout, result.stderr, result.wine_log)
+        return result.transcript()
+
+
 class WineSession:
     """A fresh copy of the template prefix with a warm wineserver (and Xvfb)."""
 
@@ -304,6 +420,7 @@ class WineSession:
         self.prefix = self.root / 'prefix'
         self.env = {}
         self.timings = {}  # seconds: 'template', 'copy', 'start'
+        self.programs_run = 0
         self._xvfb = _Xvfb()
         self._lock = _FileLock(WINE_ROOT / f'{name}.lock', f'session "{name}" is in use by another process')
         self._started = False
@@ -393,10 +510,12 @@ class WineSession:
             problem = wow64_problem()
             if problem:
                 raise WineError(f'cannot start the 32-bit {exe.name}: {problem}')
-        return [str(WINE64), str(exe), *map(str, args)]
+        self.programs_run += 1
+        return wine_command(exe, *args)
 
     def run(self, exe, *args, timeout=60, input=None, cwd=None):
-        """Runs a console program to its end; stdout and stderr are bytes."""
+        """Runs a console program to its end: a WineRun (stdout, stderr and
+        wine_log are bytes); WineTimeout if it is still running after timeout."""
         return _run_to_end(self._command(exe, args), self.env, self.root, timeout, input, cwd)
 
     def popen(self, exe, *args, **popen_args):
@@ -406,6 +525,12 @@ class WineSession:
         popen_args.setdefault('stdout', subprocess.DEVNULL)
         popen_args.setdefault('stderr', subprocess.DEVNULL)
         return subprocess.Popen(self._command(exe, args), env=self.env, **popen_args)
+
+    def launch(self, exe, *args, stdin=subprocess.DEVNULL):
+        """Starts a program that runs beside the caller (a dialog, a
+        clipboard holder) and keeps what it and Wine print, for failure
+        messages: a Launched."""
+        return Launched(self._command(exe, args), self.env, self.root, stdin)
 
     def winpath(self, linux_path):
         """The Windows name of a Linux path: Z: is the Linux root."""

@@ -28,7 +28,7 @@ def main():
     session = wine_session.started_shared_session()
     if session:
         spent = ', '.join(f'{what} {seconds:.1f} s' for what, seconds in session.timings.items())
-        print(f'wine session: {spent}', file=sys.stderr)
+        print(f'wine session: {spent}; {session.programs_run} programs run', file=sys.stderr)
     print(f'wine tests took {time.monotonic() - began:.1f} s', file=sys.stderr)
     summary = f'{passed} passed, {failed} failed'
     if result.skipped:

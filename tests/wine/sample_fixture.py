@@ -28,8 +28,7 @@ def run_fixture(session, *args):
     """tallisk-fixture.exe's standard output; a failure fails the test."""
     result = session.run(FIXTURE, *args)
     if result.returncode != 0:
-        raise AssertionError(f'tallisk-fixture {" ".join(args)} failed (rc {result.returncode}): '
-                             + result.stderr.decode(errors='replace'))
+        raise AssertionError(f'tallisk-fixture {" ".join(args)} failed:\n' + result.transcript())
     return result.stdout
 
 

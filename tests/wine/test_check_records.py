@@ -25,8 +25,7 @@ KEY = r'HKLM\SOFTWARE\AspenTech\Setup\Products\ASPENPLUS{}\Destinations'
 
 
 def transcript(result):
-    return (f'rc {result.returncode}\n--- stdout ---\n{result.stdout.decode("utf-8", "replace")}'
-            f'--- stderr ---\n{result.stderr.decode("utf-8", "replace")}')
+    return result.transcript()
 
 
 def require_built(test, exe):
@@ -72,8 +71,12 @@ class SampleMachineFixture(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        shared_session().run(FIXTURE, 'clear')
-        shutil.rmtree(cls.root, ignore_errors=True)
+        try:
+            cleared = shared_session().run(FIXTURE, 'clear')
+            if cleared.returncode != 0:
+                raise AssertionError('tallisk-fixture clear failed:\n' + cleared.transcript())
+        finally:
+            shutil.rmtree(cls.root, ignore_errors=True)
 
     def setUp(self):
         require_built(self, FIXTURE)

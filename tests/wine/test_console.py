@@ -36,7 +36,7 @@ sys.path.insert(0, str(REPO / 'scripts'))
 sys.path.insert(0, str(REPO / 'tests' / 'release'))
 from check_pe import SYSTEM_DLLS  # noqa: E402
 from pe_image import RT_MANIFEST, RT_VERSION, imported_dlls, load, local_name, resources, version_info  # noqa: E402
-from wine_session import BUILD, WINE64, bin32, bin64, shared_session  # noqa: E402
+from wine_session import BUILD, WineRun, bin32, bin64, shared_session, wine_command  # noqa: E402
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
 from sample_fixture import RELEASES, PlacedSample, require_built, run_fixture  # noqa: E402
@@ -83,7 +83,7 @@ def explanation(stderr):
 
 def wine_says(session, *command):
     """What a Wine built-in program prints, as text."""
-    result = subprocess.run([str(WINE64), *command], env=session.env, stdin=subprocess.DEVNULL,
+    result = subprocess.run(wine_command(*command), env=session.env, stdin=subprocess.DEVNULL,
                             capture_output=True, check=True, timeout=60)
     return result.stdout.decode('utf-8', 'replace').strip()
 
@@ -367,7 +367,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertRegex(explanation(stderr), r'^could not write to standard output: .*\(error \d+\)$')
 
         with tempfile.TemporaryFile(dir=BUILD) as err:
-            process = subprocess.Popen(['sh', '-c', 'exec "$@" >&-', 'sh', str(WINE64), str(CHECK64), '7.2'],
+            process = subprocess.Popen(['sh', '-c', 'exec "$@" >&-', 'sh', *wine_command(CHECK64, '7.2')],
                                        env=self.session.env, stdin=subprocess.DEVNULL, stderr=err)
             self.assertEqual(process.wait(timeout=60), 3)
             err.seek(0)
@@ -396,7 +396,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         # and a non-ASCII argument would come back garbled.
         main, secondary = pty.openpty()
         env = dict(self.session.env, LANG='C.UTF-8', LC_ALL='C.UTF-8')
-        process = subprocess.Popen([str(WINE64), str(CHECK64), 'Ingeniería-用户'], env=env,
+        process = subprocess.Popen(wine_command(CHECK64, 'Ingeniería-用户'), env=env,
                                    stdin=secondary, stdout=secondary, stderr=secondary)
         os.close(secondary)
         seen = b''
@@ -440,9 +440,11 @@ class ConsoleOnNonAsciiPaths(unittest.TestCase):
         try:
             cls.run_fixture('clear')
             for name, folder in {**cls.FOLDERS, **cls.MISSING}.items():
-                subprocess.run([str(WINE64), 'reg', 'add', 'HKLM\\' + KEY_PATH.format(cls.CODE), '/v', name,
-                                '/t', 'REG_SZ', '/d', cls.path(folder), '/reg:32', '/f'],
-                               env=cls.env, stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=60)
+                added = subprocess.run(wine_command('reg', 'add', 'HKLM\\' + KEY_PATH.format(cls.CODE), '/v', name,
+                                                    '/t', 'REG_SZ', '/d', cls.path(folder), '/reg:32', '/f'),
+                                       env=cls.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                if added.returncode != 0:
+                    raise AssertionError('reg add failed:\n' + WineRun.of(added).transcript())
             for folder in cls.FOLDERS.values():
                 (cls.root_dir / folder).mkdir()
         except BaseException:

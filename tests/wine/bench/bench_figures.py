@@ -15,7 +15,7 @@ class BenchError(RuntimeError):
 
 
 def parse(result):
-    """{name: text} from a finished tallisk-bench run (a CompletedProcess).
+    """{name: text} from a finished tallisk-bench run (a WineRun).
 
     A run counts as finished only with its closing line: under Wine a crashed
     program may still end with status 0.
@@ -23,8 +23,8 @@ def parse(result):
     out = result.stdout.decode('utf-8', errors='replace')
     lines = [line.rstrip('\r') for line in out.split('\n')]
     if result.returncode != 0 or DONE not in lines:
-        raise BenchError(f'tallisk-bench {" ".join(map(str, result.args[2:]))} failed '
-                         f'(rc {result.returncode}):\n{out}\n{result.stderr.decode(errors="replace")}')
+        raise BenchError(f'tallisk-bench {" ".join(map(str, result.args[2:]))} failed:\n'
+                         + result.transcript())
     figures = {}
     for line in lines:
         name, equals, value = line.partition('=')

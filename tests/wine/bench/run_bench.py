@@ -56,8 +56,7 @@ def run(session, *args, timeout=900):
 def fixture(session, *args):
     result = session.run(FIXTURE, *args)
     if result.returncode != 0:
-        raise bench_figures.BenchError(f'tallisk-fixture {" ".join(args)} failed (rc {result.returncode}): '
-                                       + result.stderr.decode(errors='replace'))
+        raise bench_figures.BenchError(f'tallisk-fixture {" ".join(args)} failed:\n' + result.transcript())
 
 
 def main(argv):

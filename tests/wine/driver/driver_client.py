@@ -11,7 +11,6 @@
 
 import json
 import subprocess
-import tempfile
 import time
 from pathlib import Path
 
@@ -29,23 +28,17 @@ CHECK, LIST, RESULTS, COPY = 1000, 1001, 1002, 1003
 VK_RETURN, VK_ESCAPE, VK_F1 = 0x0D, 0x1B, 0x70
 
 
-# Commands that change nothing, so a run that never started can be repeated.
-LOOK_ONLY = {'wait', 'gone', 'state', 'results', 'clipboard', 'messagebox', 'toplevel', 'version'}
-
-
 class DriverFailed(AssertionError):
     """The driver ran but could not do what it was asked."""
 
 
-def parse_output(stdout, context, returncode=None, stderr=b''):
-    """(progress lines, JSON document, ok) of a finished driver run."""
-    lines = stdout.split(b'\n')
+def parse_output(result, context):
+    """(progress lines, JSON document, ok) of a finished driver run (a WineRun)."""
+    lines = result.stdout.split(b'\n')
     if lines and lines[-1] == b'':
         lines.pop()
     if len(lines) < 2 or lines[-1] not in (OK_LINE, FAILED_LINE):
-        raise AssertionError(f'dialog_driver {context} ended without its status line (rc {returncode}):\n'
-                             + stdout.decode('utf-8', 'replace') + '--- stderr ---\n'
-                             + stderr.decode('utf-8', 'replace'))
+        raise AssertionError(f'dialog_driver {context} ended without its status line:\n' + result.transcript())
     return lines[:-2], json.loads(lines[-2]), lines[-1] == OK_LINE
 
 
@@ -61,18 +54,13 @@ class Driver:
 
     def attempt(self, command, *args):
         """(ok, document) of one command; a failed command is not raised."""
-        for _ in range(2):
-            result = self.session.run(self.exe, *self.arguments(command, *args),
-                                      timeout=self.timeout_ms / 1000 * 3 + 30)
-            # Wine on a loaded machine now and then fails to start a process
-            # at all; a command that only looks may safely be asked again.
-            if result.stdout.strip() or command not in LOOK_ONLY:
-                break
-            print(f'dialog_driver {command}: no output (rc {result.returncode}), asking once more', flush=True)
+        result = self.session.run(self.exe, *self.arguments(command, *args),
+                                  timeout=self.timeout_ms / 1000 * 3 + 30)
         context = ' '.join([command, *map(str, args)])
-        _, document, ok = parse_output(result.stdout, context, result.returncode, result.stderr)
+        _, document, ok = parse_output(result, context)
         if ok != (result.returncode == 0):
-            raise AssertionError(f'dialog_driver {context}: status line and exit status {result.returncode} disagree')
+            raise AssertionError(f'dialog_driver {context}: status line and exit status disagree:\n'
+                                 + result.transcript())
         return ok, document
 
     def __call__(self, command, *args):
@@ -98,11 +86,16 @@ class RunningProgram:
 
     def __init__(self, session, driver, exe, *args):
         self.driver = driver
-        self.process = session.popen(exe, *args)
+        self.launched = session.launch(exe, *args)
+        self.process = self.launched.process
         self.window = None
 
     def wait(self):
-        self.window = self.driver('wait')
+        try:
+            self.window = self.driver('wait')
+        except AssertionError as error:
+            # Often the program itself did not get as far as its dialog.
+            raise AssertionError(f'{error}\n--- the program waited for ---\n{self.launched.transcript()}') from None
         if self.window['matches'] != 1:
             raise AssertionError(f'{self.window["matches"]} dialogs captioned "{self.driver.caption}": '
                                  'a leftover from an earlier test?')
@@ -128,24 +121,18 @@ class Holder:
     open until release() (or hold_ms, as a safety net)."""
 
     def __init__(self, driver, hold_ms=120000):
-        self.output = tempfile.TemporaryFile(dir=driver.session.root)
-        self.process = driver.session.popen(driver.exe,
-                                            *driver.arguments('hold-clipboard', hold_ms, '--release-on-stdin'),
-                                            stdin=subprocess.PIPE, stdout=self.output)
+        self.launched = driver.session.launch(driver.exe,
+                                              *driver.arguments('hold-clipboard', hold_ms, '--release-on-stdin'),
+                                              stdin=subprocess.PIPE)
+        self.process = self.launched.process
         deadline = time.monotonic() + driver.timeout_ms / 1000
-        while b'holding\n' not in self.read():
+        while b'holding\n' not in self.launched.stdout():
             if self.process.poll() is not None or time.monotonic() > deadline:
-                self.release()
-                raise AssertionError('the clipboard holder did not start holding:\n'
-                                     + self.read().decode('utf-8', 'replace'))
+                self.end()
+                raise AssertionError('the clipboard holder did not start holding:\n' + self.launched.transcript())
             time.sleep(0.05)
 
-    def read(self):
-        self.output.seek(0)
-        return self.output.read()
-
-    def release(self):
-        """Lets go of the clipboard; the holder's result document."""
+    def end(self):
         if self.process.stdin and not self.process.stdin.closed:
             self.process.stdin.close()
         try:
@@ -153,8 +140,11 @@ class Holder:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
-        _, document, ok = parse_output(self.read(), 'hold-clipboard')
-        self.output.close()
+
+    def release(self):
+        """Lets go of the clipboard; the holder's result document."""
+        self.end()
+        _, document, ok = parse_output(self.launched.result(), 'hold-clipboard')
         if not ok:
             raise DriverFailed(f'dialog_driver hold-clipboard: {document.get("error")}')
         return document
