@@ -15,6 +15,9 @@ import time
 
 from wine_session import BUILD, WineSession, bin32, bin64, wow64_problem
 
+sys.path.insert(0, str(BUILD.parent / 'tests' / 'wine' / 'driver'))
+from driver_client import COPY, Driver  # noqa: E402
+
 CAPTION = 'Verrin Systems - Tallisk'
 SAMPLE_ROOT = BUILD / 'sample-root'
 SCREENSHOT = BUILD / 'artifacts' / 'run.png'
@@ -39,6 +42,19 @@ def wait_for_dialog(session, timeout=60):
             return found.stdout.split()[0]
         time.sleep(0.3)
     raise SystemExit(f'run: the dialog "{CAPTION}" did not appear within {timeout} s')
+
+
+def wait_for_report(session, timeout=60):
+    """Until Check has run: Copy is enabled once the report is in the box
+    (on a busy machine that can take a while after the key press)."""
+    driver = Driver(session, bin64('dialog_driver.exe'), CAPTION)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        controls = driver.state()['controls']
+        if any(control['id'] == COPY and control['enabled'] for control in controls):
+            return
+        time.sleep(0.3)
+    raise SystemExit(f'run: Check All gave no report within {timeout} s')
 
 
 def main():
@@ -69,7 +85,7 @@ def main():
         # Alt+H is the Check button's mnemonic; Check All is selected at start.
         xdotool(session, 'windowfocus', '--sync', window)
         xdotool(session, 'key', '--window', window, 'alt+h')
-        time.sleep(1.5)
+        wait_for_report(session)
         SCREENSHOT.parent.mkdir(parents=True, exist_ok=True)
         session.screenshot(SCREENSHOT)
         print(f'run: screenshot of the dialog after Check All: {SCREENSHOT}')
