@@ -13,7 +13,7 @@ pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-to
       wine64 xvfb xdotool imagemagick python3 python3-pefile osslsigncode)
 if [ "$want" = test ]; then
     # openssl makes the release test's throw-away signing certificate.
-    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip openssl)
+    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip openssl pyflakes3)
 fi
 
 missing=()

@@ -9,6 +9,9 @@ scripts/install-deps.sh test
 scripts/build.sh native
 
 status=0
+# Names a Python test script uses but never defines fail only when that line
+# runs; catch them before anything runs.
+pyflakes3 scripts tests res || status=1
 ctest --test-dir build/native --output-on-failure || status=1
 python3 tests/release/check_pe.py build/win-i686/bin/Tallisk.exe --arch i386 || status=1
 python3 tests/release/check_pe.py build/win-x86_64/bin/Tallisk.exe --arch amd64 || status=1

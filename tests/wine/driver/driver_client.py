@@ -11,6 +11,7 @@
 
 import json
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
