@@ -11,7 +11,6 @@
 
 import json
 import subprocess
-import tempfile
 import time
 from pathlib import Path
 
@@ -157,21 +156,17 @@ class Listening:
 
     def __init__(self, driver, command, *args, ready=b'listening'):
         self.command = command
-        self.output = tempfile.TemporaryFile(dir=driver.session.root)
-        self.process = driver.session.popen(driver.exe, *driver.arguments(command, *args), stdout=self.output)
+        self.launched = driver.session.launch(driver.exe, *driver.arguments(command, *args))
+        self.process = self.launched.process
         deadline = time.monotonic() + driver.timeout_ms / 1000
-        while ready + b'\n' not in self.read():
+        while ready + b'\n' not in self.launched.stdout():
             if self.process.poll() is not None or time.monotonic() > deadline:
                 if self.process.poll() is None:
                     self.process.kill()
                 self.process.wait()
                 raise AssertionError(f'dialog_driver {command} did not start listening:\n'
-                                     + self.read().decode('utf-8', 'replace'))
+                                     + self.launched.transcript())
             time.sleep(0.05)
-
-    def read(self):
-        self.output.seek(0)
-        return self.output.read()
 
     def result(self, timeout=60):
         """Waits for the command to end (killing it after timeout); its document."""
@@ -180,8 +175,7 @@ class Listening:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
-        _, document, ok = parse_output(self.read(), self.command)
-        self.output.close()
+        _, document, ok = parse_output(self.launched.result(), self.command)
         if not ok:
             raise DriverFailed(f'dialog_driver {self.command}: {document.get("error")}')
         return document
