@@ -86,3 +86,10 @@ const SystemAccess& ThisMachine() {
     static const Win32SystemAccess machine;
     return machine;
 }
+
+void QuietenDriveErrors() {
+    // SetErrorMode hands back the mode it replaces (XP has no GetErrorMode);
+    // the interim mode is already quiet.
+    const UINT inherited = SetErrorMode(SEM_FAILCRITICALERRORS);
+    SetErrorMode(inherited | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}

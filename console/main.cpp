@@ -15,9 +15,7 @@
 int wmain(int argc, wchar_t* argv[]) {
     // A recorded folder on a drive that is not ready must fail its test
     // quietly: a system prompt would stall an unattended or remote run.
-    // SetErrorMode hands back the mode it replaces (XP has no GetErrorMode).
-    const UINT inherited = SetErrorMode(SEM_FAILCRITICALERRORS);
-    SetErrorMode(inherited | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    QuietenDriveErrors();
 
     std::vector<std::u16string_view> arguments;
     try {

@@ -20,6 +20,7 @@
 #include "figures.h"
 #include "leak_check.h"
 #include "startup_bench.h"
+#include "win32_system_access.h"
 
 namespace {
 
@@ -87,8 +88,7 @@ int Dispatch(const std::vector<std::wstring>& args) {
 int wmain(int argc, wchar_t* argv[]) {
     InitFigures();
     // Folder queries on a drive that is not ready fail quietly, as in the app.
-    const UINT inherited = SetErrorMode(SEM_FAILCRITICALERRORS);
-    SetErrorMode(inherited | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    QuietenDriveErrors();
     try {
         const int status = Dispatch(std::vector<std::wstring>(argv + 1, argv + argc));
         if (status == 0) PrintNote("tallisk-bench: done");
