@@ -293,7 +293,7 @@ def main(argv):
         bench.close()
 
     print(f'# summary of the {"quick" if args.quick else "full"} run ({time.monotonic() - began:.0f} s); {load()}')
-    width = max(len(name) for name in GOALS) + 10
+    width = max(len(name) for name in GOALS) + 8
     verdicts = {}
     for name, goal in GOALS.items():
         value = summary.get(name)
