@@ -232,6 +232,9 @@ def repeated_copy(bench):
     return leak_figures(figures, 'leak_clipboard_')
 
 
+# A part is a function of the Bench that gives its summary figures; each of
+# them needs a goal in GOALS. A failure anywhere in it leaves just its own
+# figures unmeasured.
 class Part(NamedTuple):
     name: str
     measure: Callable[[Bench], dict]

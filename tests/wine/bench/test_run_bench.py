@@ -121,6 +121,8 @@ class RunBenchVerdicts(unittest.TestCase):
         status, rows, err = self.bench(FakeSession(SOUND))
         self.assertEqual(status, 0, err)
         self.assertEqual(list(rows), list(run_bench.GOALS))
+        # Each figure with a goal comes from exactly one part.
+        self.assertEqual(sorted(name for part in run_bench.PARTS for name in part.figures), sorted(run_bench.GOALS))
         self.assertEqual(rows['check_all_ratio'], ('1.020', '<= 1.05', 'met'))
         self.assertEqual(rows['startup_ratio'], ('1.010', '<= 1.05', 'met'))
         self.assertEqual(rows['exe_kib'], ('100.0', '<= 128', 'met'))
