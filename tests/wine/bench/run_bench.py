@@ -137,7 +137,7 @@ class Bench:
         return self._sample_root
 
     def run(self, *args):
-        """tallisk-bench's figures, its detail printed as it comes."""
+        """tallisk-bench's figures; its detail is printed once it ends."""
         require_built(BENCH)
         session = self.session()
         began = time.monotonic()
