@@ -429,4 +429,12 @@ TEST(RunTool, RunningOutOfMemoryExits3SayingSoAndNagiosHearsUnknown) {
     EXPECT_EQ(nagios.status, kNagiosUnknown);
     EXPECT_EQ(nagios.out, "TALLISK UNKNOWN - out of memory\n");
     EXPECT_EQ(nagios.err, "tallisk-check: out of memory\r\n");
+
+    // Even when saying so runs out of memory too, the run ends with its
+    // status rather than escaping the failure path.
+    FakeConsoleHost starved;
+    starved.errorWriteRunsOutOfMemory = true;
+    const ToolRun silent = RunToolWith({u"--format", u"nagios"}, machine, starved);
+    EXPECT_EQ(silent.status, kNagiosUnknown);
+    EXPECT_EQ(silent.out, "TALLISK UNKNOWN - out of memory\n");
 }
