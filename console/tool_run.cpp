@@ -19,6 +19,20 @@ std::u16string WriteFailure(std::uint32_t error, const ConsoleHost& host) {
     return ErrorLine(text);
 }
 
+// Why the report file could not be replaced: the file as given (control
+// characters shown as '?', so that it stays one line) and the system's
+// reason.
+std::u16string FileFailure(const std::u16string& path, std::uint32_t error, const ConsoleHost& host) {
+    const std::string code = std::to_string(error);
+    std::u16string text = u"could not write \"";
+    for (const char16_t unit : path) text.push_back(unit < 0x20 || unit == 0x7F ? u'?' : unit);
+    text.append(u"\"");
+    const std::u16string message = host.ErrorMessage(error);
+    if (!message.empty()) text.append(u": ").append(message);
+    text.append(u" (error ").append(code.begin(), code.end()).append(u")");
+    return text;
+}
+
 // For what follows the verdict: nothing written after it may change the
 // status, so a write that fails or throws is let go.
 void WriteQuietly(ConsoleHost& host, StandardStream stream, std::u16string_view text) noexcept {
@@ -57,6 +71,18 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
         const Command command = ParseCommandLine(arguments);
         nagios = command.format == OutputFormat::Nagios;
         const RunResult result = RunCommand(command, system, host);
+        // --output: the report replaces the file only once the check has
+        // its verdict; usage errors and failures leave the file as it was.
+        if (command.action == Action::Check && !command.outputFile.empty()) {
+            if (const std::uint32_t error = host.WriteOutputFile(command.outputFile, result.out)) {
+                const std::u16string reason = FileFailure(command.outputFile, error, host);
+                if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(reason));
+                WriteQuietly(host, StandardStream::Error, ErrorLine(reason));
+                return kExitFailure;
+            }
+            WriteQuietly(host, StandardStream::Error, result.err);
+            return result.status;
+        }
         outputStarted = true;
         if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
             host.Write(StandardStream::Error, WriteFailure(error, host));
