@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The few file operations the replacement needs; Windows provides one
 // implementation, the unit tests a scripted one. Each gives 0 or the
@@ -21,14 +20,11 @@ public:
         bool created;  // whether a file was left behind at path
     };
     // Creates path, which must not exist yet, writes text to it as UTF-8
-    // and flushes it to disk.
+    // and flushes it to disk. The file is not shared until it is closed.
     virtual Written WriteNew(const std::u16string& path, std::u16string_view text) = 0;
     // Moves from over to in one step, replacing to, written through to disk.
     virtual std::uint32_t MoveReplacing(const std::u16string& from, const std::u16string& to) = 0;
     virtual std::uint32_t Delete(const std::u16string& path) = 0;
-    // The names (without folder) of the files matching a wildcard pattern.
-    virtual std::vector<std::u16string> FileNames(const std::u16string& pattern) const = 0;
-    virtual std::uint32_t ProcessId() const = 0;
     virtual void Pause(std::uint32_t milliseconds) = 0;
 };
 
@@ -40,17 +36,14 @@ inline constexpr std::uint32_t kErrorLockViolation = 33;
 inline constexpr std::uint32_t kReplaceRetries = 10;
 inline constexpr std::uint32_t kReplaceRetryPauseMs = 10;
 
-// "<path>.<process id>.tallisk-tmp": in the same folder, so that the move
-// is a rename; ending in neither .prom nor .json, so that no collector
-// reads it half-written.
-std::u16string TemporaryFileFor(std::u16string_view path, std::uint32_t processId);
+// "<path>.tallisk-tmp": in the same folder, so that the move is a rename;
+// ending in neither .prom nor .json, so that no collector reads it
+// half-written.
+std::u16string TemporaryFileFor(const std::u16string& path);
 
-// Whether name (without folder) is a temporary file of the report at path.
-bool IsTemporaryFileOf(std::u16string_view path, std::u16string_view name);
-
-// Removes the temporary files of path that earlier runs left behind (a
-// killed run leaves one); one that a running process still holds open
-// cannot be removed and is left alone. Then writes text in its own
-// temporary file and moves it over path, retrying while a reader holds
-// path. 0, or the error, with path as it was and no temporary file left.
+// Removes the temporary file a killed run left behind, if any (one that
+// a running run holds open cannot be removed, and that run's report is
+// then not overwritten by a second one). Then writes text in the temporary
+// file and moves it over path, retrying while a reader holds path. 0, or
+// the error, with path as it was and no temporary file left.
 std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u16string_view text);

@@ -18,7 +18,7 @@ DWORD LastError() {
     return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
 }
 
-// Owns an open file, or a search of a folder.
+// Owns an open file.
 class File {
 public:
     explicit File(HANDLE handle) : handle_(handle) {}
@@ -34,20 +34,6 @@ public:
         handle_ = INVALID_HANDLE_VALUE;
         return closed ? ERROR_SUCCESS : LastError();
     }
-
-private:
-    HANDLE handle_;
-};
-
-class Search {
-public:
-    explicit Search(HANDLE handle) : handle_(handle) {}
-    Search(const Search&) = delete;
-    Search& operator=(const Search&) = delete;
-    ~Search() {
-        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    }
-    HANDLE get() const { return handle_; }
 
 private:
     HANDLE handle_;
@@ -72,19 +58,5 @@ std::uint32_t Win32FileAccess::MoveReplacing(const std::u16string& from, const s
 std::uint32_t Win32FileAccess::Delete(const std::u16string& path) {
     return DeleteFileW(Wide(path)) ? ERROR_SUCCESS : LastError();
 }
-
-std::vector<std::u16string> Win32FileAccess::FileNames(const std::u16string& pattern) const {
-    std::vector<std::u16string> names;
-    WIN32_FIND_DATAW found = {};
-    const Search search(FindFirstFileW(Wide(pattern), &found));
-    if (search.get() == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        names.emplace_back(reinterpret_cast<const char16_t*>(found.cFileName));
-    } while (FindNextFileW(search.get(), &found));
-    return names;
-}
-
-std::uint32_t Win32FileAccess::ProcessId() const { return GetCurrentProcessId(); }
 
 void Win32FileAccess::Pause(std::uint32_t milliseconds) { Sleep(milliseconds); }

@@ -8,7 +8,5 @@ public:
     Written WriteNew(const std::u16string& path, std::u16string_view text) override;
     std::uint32_t MoveReplacing(const std::u16string& from, const std::u16string& to) override;
     std::uint32_t Delete(const std::u16string& path) override;
-    std::vector<std::u16string> FileNames(const std::u16string& pattern) const override;
-    std::uint32_t ProcessId() const override;
     void Pause(std::uint32_t milliseconds) override;
 };

@@ -13,9 +13,7 @@ bool IsXmlUnit(char16_t c) {
     return c < 0xD800 || (c >= 0xE000 && c <= 0xFFFD);
 }
 
-std::u16string Escape(std::u16string_view text, bool attribute) {
-    std::u16string out;
-    out.reserve(text.size());
+void Escape(std::u16string& out, std::u16string_view text, bool attribute) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
@@ -50,11 +48,10 @@ std::u16string Escape(std::u16string_view text, bool attribute) {
             break;
         }
     }
-    return out;
 }
 
 }  // namespace
 
-std::u16string XmlContent(std::u16string_view text) { return Escape(text, false); }
+void AppendXmlContent(std::u16string& out, std::u16string_view text) { Escape(out, text, false); }
 
-std::u16string XmlAttribute(std::u16string_view text) { return Escape(text, true); }
+void AppendXmlAttribute(std::u16string& out, std::u16string_view text) { Escape(out, text, true); }

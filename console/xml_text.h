@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
-// Character data of an element. CR is written as a character reference,
-// so that a CR LF line end survives the parser's line-end normalisation.
-std::u16string XmlContent(std::u16string_view text);
+// Appends text as character data of an element. CR is written as a
+// character reference, so that a CR LF line end survives the parser's
+// line-end normalisation.
+void AppendXmlContent(std::u16string& out, std::u16string_view text);
 
-// The value of an attribute in double quotes, without the quotes. Tab and
-// the line ends are references too: a parser would otherwise turn them into
-// spaces.
-std::u16string XmlAttribute(std::u16string_view text);
+// Appends text as the value of an attribute in double quotes, without the
+// quotes. Tab and the line ends are references too: a parser would
+// otherwise turn them into spaces.
+void AppendXmlAttribute(std::u16string& out, std::u16string_view text);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "check_run.h"
 #include "fake_console_host.h"
@@ -170,8 +171,12 @@ TEST(XmlText, KeepsWhatXmlCarriesAndShowsTheRestAsReplacementCharacters) {
     };
     for (const auto& c : cases) {
         // An empty attribute column: the same as the content.
-        EXPECT_EQ(ToUtf8(XmlContent(c.text)), c.content) << ToUtf8(c.text);
-        EXPECT_EQ(ToUtf8(XmlAttribute(c.text)), c.attribute.empty() ? c.content : c.attribute) << ToUtf8(c.text);
+        std::u16string content = u"<";
+        AppendXmlContent(content, c.text);
+        std::u16string attribute = u"\"";
+        AppendXmlAttribute(attribute, c.text);
+        EXPECT_EQ(ToUtf8(content), "<" + c.content) << ToUtf8(c.text);
+        EXPECT_EQ(ToUtf8(attribute), "\"" + (c.attribute.empty() ? c.content : c.attribute)) << ToUtf8(c.text);
     }
 }
 
@@ -261,20 +266,6 @@ public:
         if (heldOpen.count(path)) return kErrorSharingViolation;
         return files.erase(path) ? 0 : 2;
     }
-    std::vector<std::u16string> FileNames(const std::u16string& pattern) const override {
-        // Only what the code relies on: the pattern names the folder and a
-        // wildcard; every file of that folder is listed.
-        const std::size_t slash = pattern.rfind(u'\\');
-        const std::u16string folder = slash == std::u16string::npos ? u"" : pattern.substr(0, slash + 1);
-        std::vector<std::u16string> names;
-        for (const auto& [path, text] : files) {
-            if (path.compare(0, folder.size(), folder) == 0 && path.find(u'\\', folder.size()) == std::u16string::npos) {
-                names.push_back(path.substr(folder.size()));
-            }
-        }
-        return names;
-    }
-    std::uint32_t ProcessId() const override { return 4242; }
     void Pause(std::uint32_t milliseconds) override { paused += milliseconds; }
 
     std::map<std::u16string, std::u16string> files;
@@ -289,12 +280,6 @@ public:
 
 const std::u16string kReport = u"C:\\col\\tallisk.prom";
 
-std::vector<std::u16string> Paths(const FakeFileAccess& files) {
-    std::vector<std::u16string> paths;
-    for (const auto& entry : files.files) paths.push_back(entry.first);
-    return paths;
-}
-
 }  // namespace
 
 TEST(ReplaceWhole, WritesATemporaryBesideTheFileAndMovesItOver) {
@@ -302,28 +287,27 @@ TEST(ReplaceWhole, WritesATemporaryBesideTheFileAndMovesItOver) {
     files.files[kReport] = u"old";
     EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), 0u);
     EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{kReport, u"new"}}));
-    EXPECT_EQ(files.log, (std::vector<std::string>{"write C:\\col\\tallisk.prom.4242.tallisk-tmp", "move"}));
+    EXPECT_EQ(files.log, (std::vector<std::string>{"delete C:\\col\\tallisk.prom.tallisk-tmp",
+                                                   "write C:\\col\\tallisk.prom.tallisk-tmp", "move"}));
     EXPECT_EQ(files.paused, 0u);
 }
 
-TEST(ReplaceWhole, RemovesTemporariesThatKilledRunsLeftAndNothingElse) {
+TEST(ReplaceWhole, RemovesTheTemporaryThatAKilledRunLeftButNotOneInUse) {
+    const std::u16string temporary = u"C:\\col\\tallisk.prom.tallisk-tmp";
     FakeFileAccess files;
-    const std::vector<std::u16string> others = {
-        u"C:\\col\\tallisk.prom", u"C:\\col\\other.prom", u"C:\\col\\other.prom.17.tallisk-tmp",
-        u"C:\\col\\tallisk.prom.x7.tallisk-tmp", u"C:\\col\\tallisk.prom..tallisk-tmp",
-        u"C:\\col\\tallisk.prom.17.tallisk-tmp.prom", u"C:\\col\\sub\\tallisk.prom.17.tallisk-tmp"};
-    for (const std::u16string& path : others) files.files[path] = u"keep";
-    files.files[u"C:\\col\\tallisk.prom.17.tallisk-tmp"] = u"left by a killed run";
-    files.files[u"C:\\col\\TALLISK.PROM.9.TALLISK-TMP"] = u"left by a killed run";
-    files.files[u"C:\\col\\tallisk.prom.23.tallisk-tmp"] = u"another run is writing it";
-    files.heldOpen.insert(u"C:\\col\\tallisk.prom.23.tallisk-tmp");
-
+    files.files[kReport] = u"old";
+    files.files[u"C:\\col\\other.prom"] = u"other";
+    files.files[temporary] = u"half a report";
     EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), 0u);
-    std::vector<std::u16string> expected = others;
-    expected.push_back(u"C:\\col\\tallisk.prom.23.tallisk-tmp");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Paths(files), expected);
+    EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{kReport, u"new"},
+                                                                      {u"C:\\col\\other.prom", u"other"}}));
+
+    // A run still writing its report keeps it; this one then fails whole.
+    files.files[temporary] = u"being written";
+    files.heldOpen.insert(temporary);
+    EXPECT_EQ(ReplaceWhole(files, kReport, u"newer"), 80u);
     EXPECT_EQ(files.files[kReport], u"new");
+    EXPECT_EQ(files.files[temporary], u"being written");
 }
 
 TEST(ReplaceWhole, AFailureLeavesTheFileAsItWasAndNoTemporary) {
@@ -369,14 +353,8 @@ TEST(ReplaceWhole, WaitsForAReaderToLetGo) {
 }
 
 TEST(TemporaryFileFor, SitsBesideTheFileAndMatchesNoCollectorsPattern) {
-    EXPECT_EQ(TemporaryFileFor(u"C:\\c\\x.prom", 7), u"C:\\c\\x.prom.7.tallisk-tmp");
-    EXPECT_EQ(TemporaryFileFor(u"last.json", 4294967295u), u"last.json.4294967295.tallisk-tmp");
-    for (const char16_t* path : {u"x.prom", u"C:\\c\\x.prom", u"\\\\srv\\s\\x.prom", u"C:x.prom", u"d/x.prom"}) {
-        EXPECT_TRUE(IsTemporaryFileOf(path, u"x.prom.7.tallisk-tmp")) << ToUtf8(path);
-        EXPECT_FALSE(IsTemporaryFileOf(path, u"x.prom")) << ToUtf8(path);
-        EXPECT_FALSE(IsTemporaryFileOf(path, u"y.prom.7.tallisk-tmp")) << ToUtf8(path);
-        EXPECT_FALSE(IsTemporaryFileOf(path, u"x.prom.7.tallisk-tmp.prom")) << ToUtf8(path);
-        EXPECT_FALSE(IsTemporaryFileOf(path, u"x.prom.-7.tallisk-tmp")) << ToUtf8(path);
+    for (const char16_t* path : {u"x.prom", u"C:\\c\\x.json", u"\\\\srv\\s\\x.prom", u"C:x.prom", u"d/x.prom"}) {
+        EXPECT_EQ(TemporaryFileFor(path), path + std::u16string(u".tallisk-tmp"));
     }
 }
 
