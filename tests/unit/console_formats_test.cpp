@@ -431,6 +431,11 @@ TEST(RunTool, OutputIsLeftAloneWithoutAVerdictAndAFileThatCannotBeReplacedExits3
               "tallisk-check: could not write \"C:\\r\\x|y\": There is not enough space on the disk. (error 112)\r\n");
 }
 
+TEST(HelpText, NamesTheNewFormatsAndOutput) {
+    const std::string help = ToUtf8(HelpText());
+    for (const char* word : {"prometheus", "junit", "--output FILE"}) EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
 TEST(ParseCommandLine, TakesTheNewFormatsAndOneOutputFile) {
     const struct {
         std::vector<std::u16string_view> arguments;
