@@ -201,11 +201,9 @@ std::u16string HelpText() {
     line(u"");
     line(u"  --installed      check only the releases whose setup record is present");
     line(u"  --json           print one JSON document instead of the report text");
-    line(u"  --format FORMAT  text (the default), json (as --json), nagios (one status");
-    line(u"                   line for monitoring systems), prometheus (a textfile");
-    line(u"                   collector's .prom file) or junit (JUnit XML)");
-    line(u"  --output FILE    replace FILE with the report, whole, once the check has a");
-    line(u"                   verdict; FILE is left as it was on an error");
+    line(u"  --format FORMAT  text (the default), json (as --json), nagios (a status");
+    line(u"                   line for monitoring), prometheus (metrics) or junit");
+    line(u"  --output FILE    write the report to FILE, replacing it whole");
     line(u"  --help           print this help and exit (also -h, /?)");
     line(u"  --version        print the version and exit");
     line(u"");
