@@ -34,14 +34,14 @@ void Family(std::u16string& out, std::u16string_view name, std::u16string_view h
     out.append(u"\n# TYPE ").append(name).append(u" gauge\n");
 }
 
-// A sample of a release, or of one of its values.
+// A sample of a release, or of one of its values: 1 when it holds, else 0.
 void Sample(std::u16string& out, std::u16string_view name, const ReleaseInspection& inspection,
-            const ValueInspection* value, bool sample) {
+            const ValueInspection* value, bool holds) {
     out.append(name);
     AppendLabel(out, u"{release", inspection.label);
     AppendLabel(out, u",code", DecimalText(inspection.code));
     if (value) AppendLabel(out, u",value", value->name);
-    out.append(sample ? u"} 1\n" : u"} 0\n");
+    out.append(holds ? u"} 1\n" : u"} 0\n");
 }
 
 void Single(std::u16string& out, std::u16string_view name, std::u16string_view help, std::int64_t value) {
