@@ -82,6 +82,12 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
     case OutputFormat::Nagios:
         result.out = NagiosOutput(report);
         break;
+    case OutputFormat::Prometheus:
+        result.out = PrometheusOutput(report);
+        break;
+    case OutputFormat::Junit:
+        result.out = JunitOutput(report);
+        break;
     }
     return result;
 }

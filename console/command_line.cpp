@@ -54,11 +54,16 @@ bool IsOption(std::u16string_view argument) {
 
 constexpr std::u16string_view kFormatOption = u"--format";
 constexpr std::u16string_view kFormatPrefix = u"--format=";
+constexpr std::u16string_view kFormatNames = u"text, json, nagios, prometheus or junit";
+constexpr std::u16string_view kOutputOption = u"--output";
+constexpr std::u16string_view kOutputPrefix = u"--output=";
 
 std::optional<OutputFormat> FormatNamed(std::u16string_view name) {
     if (name == u"text") return OutputFormat::Text;
     if (name == u"json") return OutputFormat::Json;
     if (name == u"nagios") return OutputFormat::Nagios;
+    if (name == u"prometheus") return OutputFormat::Prometheus;
+    if (name == u"junit") return OutputFormat::Junit;
     return std::nullopt;
 }
 
@@ -93,10 +98,17 @@ private:
     // An empty result when the format was taken; the usage error otherwise.
     std::optional<Command> TakeFormat(Command& command, std::u16string_view name) {
         const std::optional<OutputFormat> format = FormatNamed(name);
-        if (!format) return UsageError(u"unknown format " + Quoted(name) + u" (text, json or nagios)");
+        if (!format) return UsageError(u"unknown format " + Quoted(name) + u" (" + std::u16string(kFormatNames) + u")");
         if (formatGiven_ && command.format != *format) return UsageError(u"more than one output format");
         command.format = *format;
         formatGiven_ = true;
+        return std::nullopt;
+    }
+
+    std::optional<Command> TakeOutput(Command& command, std::u16string_view file) {
+        if (file.empty()) return UsageError(u"--output needs a file name");
+        if (!command.outputFile.empty()) return UsageError(u"more than one --output");
+        command.outputFile = file;
         return std::nullopt;
     }
 
@@ -127,10 +139,15 @@ Command Parser::Parse() {
         if (argument == u"--json") {
             if (auto error = TakeFormat(command, u"json")) return *error;
         } else if (argument == kFormatOption) {
-            if (i + 1 == arguments_.size()) return UsageError(u"--format needs a value: text, json or nagios");
+            if (i + 1 == arguments_.size()) return UsageError(u"--format needs a value: " + std::u16string(kFormatNames));
             if (auto error = TakeFormat(command, arguments_[++i])) return *error;
         } else if (argument.substr(0, kFormatPrefix.size()) == kFormatPrefix) {
             if (auto error = TakeFormat(command, argument.substr(kFormatPrefix.size()))) return *error;
+        } else if (argument == kOutputOption) {
+            if (i + 1 == arguments_.size()) return UsageError(u"--output needs a file name");
+            if (auto error = TakeOutput(command, arguments_[++i])) return *error;
+        } else if (argument.substr(0, kOutputPrefix.size()) == kOutputPrefix) {
+            if (auto error = TakeOutput(command, argument.substr(kOutputPrefix.size()))) return *error;
         } else if (argument == u"--installed") {
             command.installedOnly = true;
         } else if (argument.empty()) {
@@ -184,8 +201,9 @@ std::u16string HelpText() {
     line(u"");
     line(u"  --installed      check only the releases whose setup record is present");
     line(u"  --json           print one JSON document instead of the report text");
-    line(u"  --format FORMAT  text (the default), json (as --json), or nagios: one");
-    line(u"                   status line for monitoring systems");
+    line(u"  --format FORMAT  text (the default), json (as --json), nagios (a status");
+    line(u"                   line for monitoring), prometheus (metrics) or junit");
+    line(u"  --output FILE    write the report to FILE, replacing it whole");
     line(u"  --help           print this help and exit (also -h, /?)");
     line(u"  --version        print the version and exit");
     line(u"");

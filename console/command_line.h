@@ -1,6 +1,7 @@
 // What tallisk-check is asked to do, decided from its arguments alone.
 //
-//   tallisk-check [--installed] [--json | --format text|json|nagios] [RELEASE...]
+//   tallisk-check [--installed] [--json | --format text|json|nagios|prometheus|junit]
+//                 [--output FILE] [RELEASE...]
 //   tallisk-check --help | --version
 //
 // No RELEASE checks every catalogued release. Releases are given by label,
@@ -9,8 +10,8 @@
 // are named. --installed keeps, of those, the ones whose setup record key
 // opens. The text for a single named release is exactly its block; for any
 // other selection each block is followed by an empty line, as in Check All.
-// --help and --version stand alone: anything beside them is a stray
-// argument.
+// --output sends the report to FILE in place of standard output. --help and
+// --version stand alone: anything beside them is a stray argument.
 #pragma once
 
 #include <string>
@@ -21,7 +22,7 @@
 #include "report_text.h"
 
 enum class Action { Check, Help, Version, UsageError };
-enum class OutputFormat { Text, Json, Nagios };
+enum class OutputFormat { Text, Json, Nagios, Prometheus, Junit };
 
 struct Command {
     Action action = Action::Check;
@@ -32,6 +33,7 @@ struct Command {
     OutputFormat format = OutputFormat::Text;
     bool installedOnly = false;
     bool releasesNamed = false;  // some RELEASE was given, rather than all
+    std::u16string outputFile;   // --output: where the report goes; empty for standard output
     std::u16string problem;      // UsageError: what was wrong
     std::u16string error;        // UsageError: the whole line, without its line end
 };

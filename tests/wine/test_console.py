@@ -207,7 +207,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
             (['--version', '8.6'], 'stray argument "8.6" beside --version'),
             ([''], 'stray argument ""'),
             (['V 8.6'], 'unknown release "V 8.6"'),
-            (['--format', 'xml'], 'unknown format "xml" (text, json or nagios)'),
+            (['--format', 'xml'], 'unknown format "xml" (text, json, nagios, prometheus or junit)'),
             (['x' * 5000], 'unknown release "' + 'x' * 48 + '..."'),
         ]
         for args, problem in cases:
