@@ -235,8 +235,7 @@ std::u16string_view ReleaseName(std::u16string_view argument) {
 std::u16string HelpText() {
     std::u16string text;
     const auto line = [&text](std::u16string_view content) { text.append(content).append(u"\r\n"); };
-    line(u"Usage: tallisk-check [--installed] [--json | --format FORMAT]");
-    line(u"                     [--release LABEL=CODE]... [RELEASE...]");
+    line(u"Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]");
     line(u"       tallisk-check --help | --version");
     line(u"");
     line(u"Checks the Aspen Plus setup records of this machine: for each release, its");
