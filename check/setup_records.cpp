@@ -1,7 +1,5 @@
 #include "setup_records.h"
 
-#include <algorithm>
-
 #include "release_catalogue.h"
 #include "windows_error_codes.h"
 
@@ -9,10 +7,23 @@ namespace {
 
 constexpr std::u16string_view kProductPrefix = u"ASPENPLUS";
 
+char16_t FoldedUnit(char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit; }
+
 bool SameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldedUnit(a[i]) != FoldedUnit(b[i])) return false;
+    }
+    return true;
+}
+
+// Keeps records ordered by code, then view, each once (a key listed twice
+// under one name, case aside, is one record). Listings are short.
+void AddInOrder(std::vector<ListedRecord>& records, ListedRecord record) {
+    auto at = records.begin();
+    while (at != records.end() && (at->code < record.code || (at->code == record.code && at->view < record.view))) ++at;
+    if (at != records.end() && at->code == record.code && at->view == record.view) return;
+    records.insert(at, record);
 }
 
 std::u16string ProductKeyPath(std::int32_t code) {
@@ -20,11 +31,6 @@ std::u16string ProductKeyPath(std::int32_t code) {
 }
 
 bool NotFound(std::int32_t status) { return status == static_cast<std::int32_t>(kErrorFileNotFound); }
-
-bool HasView(const SystemAccess& system, RegView view) {
-    const std::vector<RegView> views = system.RegistryViews();
-    return std::find(views.begin(), views.end(), view) != views.end();
-}
 
 }  // namespace
 
@@ -67,7 +73,8 @@ const char* RecordStateName(RecordState state) {
 
 RecordListing ListSetupRecords(const SystemAccess& system) {
     RecordListing listing;
-    for (const RegView view : system.RegistryViews()) {
+    for (const RegView view : {RegView::Bits32, RegView::Bits64}) {
+        if (view == RegView::Bits64 && !system.Has64BitView()) break;
         const SubkeyListing subkeys = system.ListSubkeys(kProductsKeyPath, view);
         // A view without the key holds no record; any other failure leaves
         // records unseen.
@@ -75,48 +82,46 @@ RecordListing ListSetupRecords(const SystemAccess& system) {
                                                              : subkeys.listStatus;
         if (failure != 0 && !listing.error) listing.error = static_cast<std::uint32_t>(failure);
         for (const std::u16string& name : subkeys.names) {
-            if (const std::optional<std::int32_t> code = RecordCode(name)) listing.records.push_back({*code, view});
+            if (const std::optional<std::int32_t> code = RecordCode(name)) AddInOrder(listing.records, {*code, view});
         }
     }
-    std::sort(listing.records.begin(), listing.records.end(), [](const ListedRecord& a, const ListedRecord& b) {
-        return a.code != b.code ? a.code < b.code : a.view < b.view;
-    });
-    // A key listed twice under one name (case aside) is one record.
-    listing.records.erase(std::unique(listing.records.begin(), listing.records.end(),
-                                      [](const ListedRecord& a, const ListedRecord& b) {
-                                          return a.code == b.code && a.view == b.view;
-                                      }),
-                          listing.records.end());
     return listing;
 }
+
+namespace {
+
+// Where a record is that did not open in the 32-bit view: not found there
+// gives a status of kErrorFileNotFound; recordError is set with Unreadable.
+void LocateMissingRecord(ReleaseInspection& inspection, std::int32_t destinationsStatus, const SystemAccess& system) {
+    std::int32_t failure = destinationsStatus;
+    if (NotFound(failure)) {
+        const std::u16string product = ProductKeyPath(inspection.code);
+        failure = system.OpenKeyInView(product, RegView::Bits32).status;
+        if (failure == 0) {
+            inspection.record = RecordState::Incomplete;
+            return;
+        }
+        if (NotFound(failure) && system.Has64BitView()) {
+            failure = system.OpenKeyInView(product, RegView::Bits64).status;
+            if (failure == 0) {
+                inspection.record = RecordState::Only64BitView;
+                return;
+            }
+        }
+    }
+    if (NotFound(failure)) {
+        inspection.record = RecordState::Absent;
+    } else {
+        inspection.record = RecordState::Unreadable;
+        inspection.recordError = static_cast<std::uint32_t>(failure);
+    }
+}
+
+}  // namespace
 
 ReleaseInspection InspectSetupRecord(std::u16string_view label, std::int32_t code, const SystemAccess& system) {
     const KeyOpening destinations = system.OpenKeyInView(KeyPathFor(code), RegView::Bits32);
     ReleaseInspection inspection = InspectValues(label, code, destinations.key.get(), system);
-    if (destinations.key) return inspection;
-
-    const auto unreadable = [&inspection](std::int32_t status) {
-        inspection.record = RecordState::Unreadable;
-        inspection.recordError = static_cast<std::uint32_t>(status);
-        return inspection;
-    };
-    if (!NotFound(destinations.status)) return unreadable(destinations.status);
-
-    const KeyOpening product = system.OpenKeyInView(ProductKeyPath(code), RegView::Bits32);
-    if (product.status == 0) {
-        inspection.record = RecordState::Incomplete;
-        return inspection;
-    }
-    if (!NotFound(product.status)) return unreadable(product.status);
-
-    inspection.record = RecordState::Absent;
-    if (HasView(system, RegView::Bits64)) {
-        const KeyOpening elsewhere = system.OpenKeyInView(ProductKeyPath(code), RegView::Bits64);
-        if (elsewhere.status == 0) {
-            inspection.record = RecordState::Only64BitView;
-        } else if (!NotFound(elsewhere.status)) {
-            return unreadable(elsewhere.status);
-        }
-    }
+    if (!destinations.key) LocateMissingRecord(inspection, destinations.status, system);
     return inspection;
 }

@@ -2,7 +2,7 @@
 
 #include "windows_error_codes.h"
 
-std::vector<RegView> SystemAccess::RegistryViews() const { return {RegView::Bits32}; }
+bool SystemAccess::Has64BitView() const { return false; }
 
 KeyOpening SystemAccess::OpenKeyInView(const std::u16string& path, RegView view) const {
     std::unique_ptr<RegistryKey> key = view == RegView::Bits32 ? OpenLocalMachineKey(path) : nullptr;

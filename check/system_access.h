@@ -68,9 +68,9 @@ public:
     // The attribute bits of path, or kInvalidFileAttributes with the reason.
     virtual AttributeQuery FileAttributes(const std::u16string& path) const = 0;
 
-    // The views this machine has: both on 64-bit Windows, the 32-bit one
-    // alone on 32-bit Windows.
-    virtual std::vector<RegView> RegistryViews() const;
+    // Whether the machine has the 64-bit view beside the 32-bit one: on
+    // 64-bit Windows, not on 32-bit Windows.
+    virtual bool Has64BitView() const;
     // Opens path below HKEY_LOCAL_MACHINE in view for reading, read-only.
     virtual KeyOpening OpenKeyInView(const std::u16string& path, RegView view) const;
     // Lists the subkeys of path below HKEY_LOCAL_MACHINE in view.

@@ -98,10 +98,9 @@ std::unique_ptr<RegistryKey> Win32SystemAccess::OpenLocalMachineKey(const std::u
     return key;
 }
 
-std::vector<RegView> Win32SystemAccess::RegistryViews() const {
+bool Win32SystemAccess::Has64BitView() const {
     static const bool twoViews = HasTwoViews();
-    if (twoViews) return {RegView::Bits32, RegView::Bits64};
-    return {RegView::Bits32};
+    return twoViews;
 }
 
 KeyOpening Win32SystemAccess::OpenKeyInView(const std::u16string& path, RegView view) const {

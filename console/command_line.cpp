@@ -133,25 +133,34 @@ private:
 constexpr std::u16string_view kReleaseOption = u"--release";
 constexpr std::u16string_view kReleasePrefix = u"--release=";
 
+// The parts joined into one text: one call, in place of a chain of string
+// concatenations at each use.
+std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
+    std::u16string text;
+    for (const std::u16string_view part : parts) text.append(part);
+    return text;
+}
+
 std::optional<Command> Parser::TakeRelease(std::vector<RunRelease>& catalogue, std::u16string_view definition) const {
     const std::size_t equals = definition.find(u'=');
-    if (equals == std::u16string_view::npos) {
-        return UsageError(u"--release " + Quoted(definition) + u" is not LABEL=CODE");
-    }
+    if (equals == std::u16string_view::npos) return UsageError(Joined({u"--release ", Quoted(definition), u" is not LABEL=CODE"}));
     std::u16string_view label = definition.substr(0, equals);
     const std::u16string_view codeText = definition.substr(equals + 1);
     if (!label.empty() && (label.front() == u'V' || label.front() == u'v')) label.remove_prefix(1);
-    if (label.empty() || label.size() > kMaxAddedLabelUnits ||
-        !std::all_of(label.begin(), label.end(), IsLabelUnit)) {
-        return UsageError(u"--release label " + Quoted(definition.substr(0, equals)) +
-                          u" is not 1 to 16 of 0-9 A-Z a-z . _ -");
+    bool labelFits = !label.empty() && label.size() <= kMaxAddedLabelUnits;
+    for (const char16_t unit : label) labelFits = labelFits && IsLabelUnit(unit);
+    if (!labelFits) {
+        return UsageError(Joined({u"--release label ", Quoted(definition.substr(0, equals)),
+                                  u" is not 1 to 16 of 0-9 A-Z a-z . _ -"}));
     }
     const std::optional<std::int32_t> code = AddedCode(codeText);
-    if (!code) return UsageError(u"--release code " + Quoted(codeText) + u" is not a whole number from 1 to 99999");
+    if (!code) {
+        return UsageError(Joined({u"--release code ", Quoted(codeText), u" is not a whole number from 1 to 99999"}));
+    }
     for (const RunRelease& known : catalogue) {
-        if (known.label == label) return UsageError(u"--release label " + Quoted(label) + u" is taken already");
+        if (known.label == label) return UsageError(Joined({u"--release label ", Quoted(label), u" is taken already"}));
         if (known.code == *code) {
-            return UsageError(u"--release code " + Quoted(codeText) + u" is taken already, by " + known.label);
+            return UsageError(Joined({u"--release code ", Quoted(codeText), u" is taken already, by ", known.label}));
         }
     }
     catalogue.push_back({std::u16string(label), *code});
@@ -174,8 +183,6 @@ Command Parser::Parse() {
 
     Command command;
     command.catalogue = Catalogue();
-    // Names are looked up once every --release is known, wherever it stood.
-    std::vector<std::u16string_view> names;
     for (std::size_t i = 0; i < arguments_.size(); ++i) {
         const std::u16string_view argument = arguments_[i];
         if (argument == u"--json") {
@@ -196,14 +203,19 @@ Command Parser::Parse() {
             return UsageError(u"stray argument \"\"");
         } else if (IsOption(argument)) {
             return UsageError(u"unknown option " + Quoted(argument));
-        } else {
-            names.push_back(argument);
         }
     }
 
     const std::vector<RunRelease>& catalogue = command.catalogue;
     std::vector<bool> chosen(catalogue.size(), false);
-    for (const std::u16string_view argument : names) {
+    // Names are looked up once every --release is known, wherever it stood;
+    // every option was taken above, with its value.
+    for (std::size_t i = 0; i < arguments_.size(); ++i) {
+        const std::u16string_view argument = arguments_[i];
+        if (IsOption(argument)) {
+            if (argument == kFormatOption || argument == kReleaseOption) ++i;
+            continue;
+        }
         const std::u16string_view name = ReleaseName(argument);
         const auto found = std::find_if(catalogue.begin(), catalogue.end(),
                                         [&](const RunRelease& row) { return name == row.label; });
@@ -241,31 +253,26 @@ std::u16string HelpText() {
     line(u"Checks the Aspen Plus setup records of this machine: for each release, its");
     line(u"key in the 32-bit registry view and the four folders recorded there. With no");
     line(u"RELEASE every known release is checked; the text is then the same as the");
-    line(u"dialog's Check All (each report followed by an empty line), and one more");
-    line(u"block names every setup record (in either registry view) of a release this");
-    line(u"tool does not know, which is not checked. One RELEASE gives just its report;");
-    line(u"several give theirs in the order below, each followed by an empty line. A");
-    line(u"RELEASE may carry a leading V (V8.6).");
+    line(u"dialog's Check All (each report followed by an empty line), then a block naming");
+    line(u"the records, in either view, of releases not known here (not checked). One");
+    line(u"RELEASE gives just its report; several give theirs in the order below, each");
+    line(u"followed by an empty line. A RELEASE may carry a leading V (V8.6).");
     line(u"");
     line(u"Releases: " + KnownLabels());
     line(u"");
-    line(u"  --installed      check only the releases with a setup record in either");
-    line(u"                   view, complete or not, readable or not");
-    line(u"  --release LABEL=CODE");
-    line(u"                   also check release LABEL, recorded as ASPENPLUS<CODE>");
-    line(u"                   (LABEL: 1 to 16 of 0-9 A-Z a-z . _ -; CODE: 1 to 99999);");
-    line(u"                   repeatable, and LABEL can then be named as a RELEASE");
+    line(u"  --installed      check only the releases with a record in either view");
+    line(u"  --release LABEL=CODE  know release LABEL, recorded as ASPENPLUS<CODE>");
+    line(u"                   (LABEL 1-16 of 0-9 A-Z a-z . _ -, CODE 1-99999); repeatable");
     line(u"  --json           print one JSON document instead of the report text");
     line(u"  --format FORMAT  text (the default), json (as --json), or nagios: one");
     line(u"                   status line for monitoring systems");
     line(u"  --help           print this help and exit (also -h, /?)");
     line(u"  --version        print the version and exit");
     line(u"");
-    line(u"Exit status: 0 no problem found and everything checked, 1 a problem found,");
-    line(u"2 a usage error, 3 the report could not be produced or written, 4 no problem");
-    line(u"found but something not checked (a record of an unknown release, a list of");
-    line(u"records that could not be read). With --format nagios: 0 OK, 1 WARNING (not");
-    line(u"checked), 2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).");
+    line(u"Exit status: 0 no problem found, 1 a problem found, 2 a usage error,");
+    line(u"3 the report could not be produced or written, 4 no problem found but");
+    line(u"something not checked. With --format nagios: 0 OK, 1 WARNING (not checked),");
+    line(u"2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).");
     line(u"Every status but 0 is explained in one line on standard error.");
     return text;
 }

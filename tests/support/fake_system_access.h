@@ -28,7 +28,7 @@ public:
     // after its first subkey.
     void SetListFailure(const std::u16string& path, RegView view, std::int32_t status);
     // A 32-bit Windows: the 32-bit view alone. Both views otherwise.
-    void SetSingleView() { views_ = {RegView::Bits32}; }
+    void SetSingleView() { singleView_ = true; }
     void SetAttributes(const std::u16string& path, std::uint32_t attributes);
     // Makes the attribute query of path fail with this Windows error. A path
     // the machine does not hold fails with ERROR_FILE_NOT_FOUND.
@@ -36,7 +36,7 @@ public:
 
     std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const override;
     AttributeQuery FileAttributes(const std::u16string& path) const override;
-    std::vector<RegView> RegistryViews() const override { return views_; }
+    bool Has64BitView() const override { return !singleView_; }
     KeyOpening OpenKeyInView(const std::u16string& path, RegView view) const override;
     SubkeyListing ListSubkeys(const std::u16string& path, RegView view) const override;
 
@@ -66,7 +66,7 @@ private:
     Keys keys64_;
     Failures openFailures_;
     Failures listFailures_;
-    std::vector<RegView> views_{RegView::Bits32, RegView::Bits64};
+    bool singleView_ = false;
     std::map<std::u16string, AttributeQuery> attributes_;  // by folded path
     mutable std::vector<std::u16string> attributeQueries_;
 };
