@@ -11,7 +11,7 @@ const char* const kAllLabels[] = {"2006.5", "7.2", "7.3", "7.3.2", "8.0", "8.2",
 
 std::vector<std::string> Labels(const Command& command) {
     std::vector<std::string> labels;
-    for (const ReleaseEntry& release : command.releases) labels.push_back(ToUtf8(release.label));
+    for (const RunRelease& release : command.releases) labels.push_back(ToUtf8(release.label));
     return labels;
 }
 
