@@ -260,10 +260,10 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                     if state == 'not found':
                         self.assertIsNone(value['path'], value['name'])
                     elif state == 'not a directory':
-                        # The report shows control characters as U+FFFD; the
-                        # JSON keeps the stored text.
-                        self.assertEqual(re.sub('[\x00-\x1f\x7f]', '\ufffd', value['path']), shown_path,
-                                         value['name'])
+                        # The report shows control characters and Unicode line
+                        # ends as U+FFFD; the JSON keeps the stored text.
+                        self.assertEqual(re.sub('[\x00-\x1f\x7f\x85\u2028\u2029]', '\ufffd', value['path']),
+                                         shown_path, value['name'])
                     else:
                         self.assertTrue(self.names_folder(value['path']), value)
 
