@@ -87,6 +87,9 @@ def wine_says(session, *command):
     return result.stdout.decode('utf-8', 'replace').strip()
 
 
+SEM_FAILCRITICALERRORS, SEM_NOOPENFILEERRORBOX = 0x0001, 0x8000
+
+
 def utc_now():
     return datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
 
@@ -288,6 +291,35 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertRegex(document['checkedAt'], r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$')
         checked = datetime.datetime.strptime(document['checkedAt'], '%Y-%m-%dT%H:%M:%S%z')
         self.assertTrue(before <= checked <= after, (before, checked, after))
+
+    def test_checked_at_is_utc_in_a_time_zone_far_from_it(self):
+        # Fourteen hours east of UTC, so a local time would fall far outside
+        # the window the check ran in. Wine takes its zone from TZ; cmd's
+        # %TIME% shows that it did.
+        zone = {'TZ': 'Pacific/Kiritimati'}
+        cmd = self.session.prefix / 'drive_c' / 'windows' / 'system32' / 'cmd.exe'
+        hours = {(utc_now().hour + 14) % 24}
+        local = self.session.run(cmd, '/c', 'echo %TIME%', env=zone)
+        hours.add((utc_now().hour + 14) % 24)
+        hour = int(local.stdout.decode().strip().split(':')[0])
+        self.assertIn(hour, hours, 'Wine did not take the time zone:\n' + local.transcript())
+
+        before = utc_now()
+        result = self.session.run(CHECK64, '--json', '7.2', env=zone)
+        after = utc_now()
+        checked_at = json.loads(result.stdout)['checkedAt']
+        checked = datetime.datetime.strptime(checked_at, '%Y-%m-%dT%H:%M:%SZ').replace(tzinfo=datetime.timezone.utc)
+        self.assertTrue(before <= checked <= after, (before, checked_at, after))
+
+    def test_start_up_makes_drive_errors_quiet(self):
+        # Wine shows no drive error boxes, and tells no other process's
+        # error mode; its relay log shows what the program asks for.
+        result = self.session.run(CHECK64, '7.2', env={'WINEDEBUG': '+relay'}, timeout=180)
+        log = (result.stderr + result.wine_log).decode('utf-8', 'replace')
+        modes = [int(mode, 16) for mode in re.findall(r'Call KERNEL32\.SetErrorMode\(([0-9a-f]+)\)', log)]
+        quiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX
+        self.assertTrue(modes, 'SetErrorMode was never called')
+        self.assertEqual(modes[-1] & quiet, quiet, [hex(mode) for mode in modes])
 
     def test_json_details_give_the_type_and_the_windows_error(self):
         releases = {r['label']: r for r in json.loads(self.check('--json').stdout)['releases']}
