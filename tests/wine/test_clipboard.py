@@ -47,6 +47,17 @@ class Copy(SampleMachineCase):
                 self.assert_clipboard_holds(shown)
                 self.assertTrue(shown.endswith('\r\n'))
 
+    def test_each_copy_hands_its_block_to_the_clipboard(self):
+        # Wine keeps the block it was given and frees it when the clipboard
+        # is next emptied, so a block the dialog also frees, and then
+        # allocates again for the same text, is gone by the next copy.
+        self.start()
+        shown = self.check(LABELS.index('7.3'))
+        for copy in range(1, 5):
+            with self.subTest(copy=copy):
+                self.driver('click', COPY)
+                self.assert_clipboard_holds(shown)
+
     def test_copy_of_an_empty_results_box_places_empty_text(self):
         self.start()
         self.check(CHECK_ALL_INDEX)
