@@ -37,6 +37,6 @@ for target in $targets; do
         status=1
         echo "fuzz: $target found a fault; see $build/tests/fuzz/$target.log" >&2
     fi
-    grep -E '^#[0-9]+ +DONE|^stat::number_of_executed_units|^stat::peak_rss' "$build/tests/fuzz/$target.log" || true
+    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units|^stat::peak_rss' "$build/tests/fuzz/$target.log" || true
 done
 exit $status
