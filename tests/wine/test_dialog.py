@@ -213,10 +213,10 @@ class Checking(SampleMachineCase):
         self.driver('focus', LIST)
         self.driver('focus', CHECK)
         self.assertEqual(self.driver.results(), self.expected_all, 'after the list gained and lost the focus')
-        list_window = self.control(self.driver.state(), LIST)['hwnd']
+        # The dialog goes by the control ID and the code alone.
         for code in (CBN_SETFOCUS, CBN_KILLFOCUS, CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELENDCANCEL):
             with self.subTest(code=code):
-                self.driver('send', 0, WM_COMMAND, code << 16 | LIST, list_window)
+                self.driver('send', 0, WM_COMMAND, code << 16 | LIST)
                 self.assertEqual(self.driver.results(), self.expected_all)
 
     def test_check_without_a_selection_says_so_and_leaves_copy(self):

@@ -45,7 +45,6 @@ std::string ControlJson(HWND dialog, HWND control) {
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
     return JsonObject()
         .Number("id", static_cast<std::int32_t>(GetWindowLongPtrW(control, GWLP_ID)))
-        .Number("hwnd", HandleNumber(control))
         .Text("class", ClassName(control))
         .Text("text", WindowText(control))
         .Number("style", static_cast<std::uint32_t>(GetWindowLongW(control, GWL_STYLE)))
