@@ -625,6 +625,24 @@ class ConsoleDetailsOfTheCaseTable(unittest.TestCase):
                     self.assertEqual(value['state'], 'not found' if detail in REGISTRY_DETAILS else 'not a directory')
 
 
+    def test_unicode_line_ends_stay_in_the_json_and_out_of_the_text(self):
+        # Python's splitlines, like JavaScript, ends a line at each of them.
+        root = self.root_dir / 'unicode-line-ends'
+        root.mkdir()
+        winroot = self.session.winpath(root)
+        expected = run_fixture(self.session, 'apply-case', 'Unicode line ends in stored text are shown as U+FFFD',
+                               winroot)
+        text = self.session.run(CHECK64, self.LABEL).stdout
+        self.assertEqual(text, expected)
+        self.assertEqual(len(text.decode('utf-8').splitlines()), 4, text)
+
+        values = json.loads(self.session.run(CHECK64, '--json', self.LABEL).stdout)['releases'][0]['values']
+        self.assertEqual([value['path'] for value in values[:3]],
+                         [winroot + '\\engxeq\u2028No problems found.',
+                          winroot + '\\eng\u2029APRSYS240_ENG not found in registry',
+                          winroot + '\\gui\x85Checking Version 8.6'])
+
+
 class ConsoleExecutableStructure(unittest.TestCase):
     """Both builds, read as files: a console program with its own version
     block and manifest, needing nothing beyond the system's DLLs."""
