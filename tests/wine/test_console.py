@@ -89,6 +89,9 @@ def wine_says(session, *command):
     return result.stdout.decode('utf-8', 'replace').strip()
 
 
+SEM_FAILCRITICALERRORS, SEM_NOOPENFILEERRORBOX = 0x0001, 0x8000
+
+
 def utc_now():
     return datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
 
@@ -265,10 +268,10 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                     if state == 'not found':
                         self.assertIsNone(value['path'], value['name'])
                     elif state == 'not a directory':
-                        # The report shows control characters as U+FFFD; the
-                        # JSON keeps the stored text.
-                        self.assertEqual(re.sub('[\x00-\x1f\x7f]', '\ufffd', value['path']), shown_path,
-                                         value['name'])
+                        # The report shows control characters and Unicode line
+                        # ends as U+FFFD; the JSON keeps the stored text.
+                        self.assertEqual(re.sub('[\x00-\x1f\x7f\x85\u2028\u2029]', '\ufffd', value['path']),
+                                         shown_path, value['name'])
                     else:
                         self.assertTrue(self.names_folder(value['path']), value)
 
@@ -293,6 +296,35 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertRegex(document['checkedAt'], r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$')
         checked = datetime.datetime.strptime(document['checkedAt'], '%Y-%m-%dT%H:%M:%S%z')
         self.assertTrue(before <= checked <= after, (before, checked, after))
+
+    def test_checked_at_is_utc_in_a_time_zone_far_from_it(self):
+        # Fourteen hours east of UTC, so a local time would fall far outside
+        # the window the check ran in. Wine takes its zone from TZ; cmd's
+        # %TIME% shows that it did.
+        zone = {'TZ': 'Pacific/Kiritimati'}
+        cmd = self.session.prefix / 'drive_c' / 'windows' / 'system32' / 'cmd.exe'
+        hours = {(utc_now().hour + 14) % 24}
+        local = self.session.run(cmd, '/c', 'echo %TIME%', env=zone)
+        hours.add((utc_now().hour + 14) % 24)
+        hour = int(local.stdout.decode().strip().split(':')[0])
+        self.assertIn(hour, hours, 'Wine did not take the time zone:\n' + local.transcript())
+
+        before = utc_now()
+        result = self.session.run(CHECK64, '--json', '7.2', env=zone)
+        after = utc_now()
+        checked_at = json.loads(result.stdout)['checkedAt']
+        checked = datetime.datetime.strptime(checked_at, '%Y-%m-%dT%H:%M:%SZ').replace(tzinfo=datetime.timezone.utc)
+        self.assertTrue(before <= checked <= after, (before, checked_at, after))
+
+    def test_start_up_makes_drive_errors_quiet(self):
+        # Wine shows no drive error boxes, and tells no other process's
+        # error mode; its relay log shows what the program asks for.
+        result = self.session.run(CHECK64, '7.2', env={'WINEDEBUG': '+relay'}, timeout=180)
+        log = (result.stderr + result.wine_log).decode('utf-8', 'replace')
+        modes = [int(mode, 16) for mode in re.findall(r'Call KERNEL32\.SetErrorMode\(([0-9a-f]+)\)', log)]
+        quiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX
+        self.assertTrue(modes, 'SetErrorMode was never called')
+        self.assertEqual(modes[-1] & quiet, quiet, [hex(mode) for mode in modes])
 
     def test_json_details_give_the_type_and_the_windows_error(self):
         releases = {r['label']: r for r in json.loads(self.check('--json').stdout)['releases']}
@@ -598,6 +630,24 @@ class ConsoleDetailsOfTheCaseTable(unittest.TestCase):
                     fields = {k: v for k, v in value.items() if k not in ('name', 'state', 'path', 'detail')}
                     self.assertEqual(fields, extra, value)
                     self.assertEqual(value['state'], 'not found' if detail in REGISTRY_DETAILS else 'not a directory')
+
+
+    def test_unicode_line_ends_stay_in_the_json_and_out_of_the_text(self):
+        # Python's splitlines, like JavaScript, ends a line at each of them.
+        root = self.root_dir / 'unicode-line-ends'
+        root.mkdir()
+        winroot = self.session.winpath(root)
+        expected = run_fixture(self.session, 'apply-case', 'Unicode line ends in stored text are shown as U+FFFD',
+                               winroot)
+        text = self.session.run(CHECK64, self.LABEL).stdout
+        self.assertEqual(text, expected)
+        self.assertEqual(len(text.decode('utf-8').splitlines()), 4, text)
+
+        values = json.loads(self.session.run(CHECK64, '--json', self.LABEL).stdout)['releases'][0]['values']
+        self.assertEqual([value['path'] for value in values[:3]],
+                         [winroot + '\\engxeq\u2028No problems found.',
+                          winroot + '\\eng\u2029APRSYS240_ENG not found in registry',
+                          winroot + '\\gui\x85Checking Version 8.6'])
 
 
 class ConsoleExecutableStructure(unittest.TestCase):
