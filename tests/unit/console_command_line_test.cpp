@@ -196,6 +196,8 @@ TEST(ParseCommandLine, ShortensAVeryLongArgumentInItsOneLine) {
         {pasted, "\"" + std::string(47, 'x') + "...\""},
         {std::u16string(46, u'x') + u"\U0001F600" + u"zz", "\"" + std::string(46, 'x') + "\xF0\x9F\x98\x80...\""},
         {std::u16string(100000, u'\n'), "\"" + std::string(48, '?') + "...\""},
+        // Nothing a line splitter takes for a line end reaches the line.
+        {u"a\u2028b\u2029c\u0085d\u007F", "\"a?b?c?d?\""},
     };
     for (const auto& c : cases) {
         const std::string error = ToUtf8(Parse({c.argument}).error);
