@@ -179,6 +179,7 @@ class ReleaseTestCase(unittest.TestCase):
 
     copies = {}       # folder -> checkout path
     zips = {}         # folder -> zip bytes of the unsigned release
+    dists = {}        # folder -> {file name in dist/: bytes} after the unsigned release
     exes = {}         # folder -> {program: bytes}
     build_seconds = {}
 
@@ -199,6 +200,7 @@ class ReleaseTestCase(unittest.TestCase):
                                      + result.stderr.decode(errors='replace'))
             ReleaseTestCase.copies[folder] = checkout
             ReleaseTestCase.zips[folder] = (checkout / 'dist' / ZIP_NAME).read_bytes()
+            ReleaseTestCase.dists[folder] = {p.name: p.read_bytes() for p in (checkout / 'dist').iterdir()}
             ReleaseTestCase.exes[folder] = {name: (checkout / RELEASE_BIN / name).read_bytes()
                                             for name in PROGRAMS}
 
@@ -298,13 +300,15 @@ class PackageLayout(ReleaseTestCase):
             self.assertEqual(check.stdout.strip(), 'THIRD-PARTY-NOTICES.txt: FAILED')
 
     def test_the_zips_checksum_lies_beside_it(self):
-        dist = self.first() / 'dist'
-        self.assertEqual(sorted(p.name for p in dist.iterdir()), [ZIP_NAME, ZIP_NAME + '.sha256'])
-        line = (dist / (ZIP_NAME + '.sha256')).read_bytes()
-        self.assertEqual(line, f'{sha256(self.zips[COPIES[0][0]])}  {ZIP_NAME}\n'.encode())
-        check = subprocess.run(['sha256sum', '--check', '--strict', ZIP_NAME + '.sha256'], cwd=dist,
-                               capture_output=True, text=True)
-        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        dist = self.dists[COPIES[0][0]]
+        self.assertEqual(sorted(dist), [ZIP_NAME, ZIP_NAME + '.sha256'])
+        self.assertEqual(dist[ZIP_NAME + '.sha256'], f'{sha256(dist[ZIP_NAME])}  {ZIP_NAME}\n'.encode())
+        with tempfile.TemporaryDirectory(dir=WORK) as scratch:
+            for name, data in dist.items():
+                (Path(scratch) / name).write_bytes(data)
+            check = subprocess.run(['sha256sum', '--check', '--strict', ZIP_NAME + '.sha256'], cwd=scratch,
+                                   capture_output=True, text=True)
+            self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
 
     def test_the_version_in_the_name_is_the_consoles_and_the_dialog_keeps_its_own(self):
         self.assertEqual(version_strings(self.package.read(f'{FOLDER}/tallisk-check.exe'))['ProductVersion'], VERSION)
@@ -521,6 +525,41 @@ class Signing(ReleaseTestCase):
                 if path.is_file() and not path.is_symlink():
                     with self.subTest(file=str(path.relative_to(checkout))):
                         self.assertNotIn(needle, path.read_bytes())
+
+
+class InstallDepsAsOrdinaryUser(unittest.TestCase):
+    """install-deps.sh asks for root only when it has something to install,
+    so a machine with everything in place builds and signs without root."""
+
+    def run_as_nobody(self, *args, path=None):
+        command = [str(REPO / 'scripts' / 'install-deps.sh'), *args]
+        if os.getuid() == 0:
+            command = ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups', *command]
+        env = dict(os.environ, PATH=path or os.environ['PATH'])
+        return subprocess.run(command, env=env, capture_output=True, text=True, timeout=300,
+                              stdin=subprocess.DEVNULL)
+
+    def test_nothing_missing_needs_no_root(self):
+        for want in ('build', 'test'):
+            with self.subTest(want=want):
+                result = self.run_as_nobody(want)
+                self.assertEqual((result.returncode, result.stdout.strip()), (0, f'install-deps: ready ({want})'),
+                                 result.stderr)
+
+    def test_something_missing_asks_for_root_in_one_line_and_installs_nothing(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            shims = Path(scratch)
+            os.chmod(shims, 0o755)
+            (shims / 'dpkg-query').write_text('#!/bin/sh\necho "unknown ok not-installed"\n')
+            (shims / 'apt-get').write_text(f'#!/bin/sh\ntouch {shims}/apt-get-ran\n')
+            for shim in shims.iterdir():
+                shim.chmod(0o755)
+            result = self.run_as_nobody('build', path=f'{shims}:{os.environ["PATH"]}')
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+            self.assertIn('osslsigncode', result.stderr)
+            self.assertIn('run as root', result.stderr)
+            self.assertFalse((shims / 'apt-get-ran').exists())
 
 
 class DeployingRecipe(ReleaseTestCase):
