@@ -60,7 +60,7 @@ command -v git >/dev/null || fail "git is needed to see that the checkout holds 
 changes=$(git status --porcelain --untracked-files=normal 2>/dev/null) ||
     fail "not a git checkout: a release is built from a commit"
 [ -z "$changes" ] ||
-    fail "the checkout has uncommitted changes ($(wc -l <<<"$changes") files, see git status): commit them first"
+    fail "the checkout has uncommitted changes (see git status): commit them first"
 
 newest=$(sed -n 's/^Version \([0-9.]*\)$/\1/p' docs/changes.txt | head -n 1)
 [ "$newest" = "$version" ] ||

@@ -4,8 +4,9 @@
 Reproducible: the checkout is copied twice (the tracked and the new files,
 no build tree) and committed in each copy, once at a path with a space in
 it, and each copy builds its release from scratch, at a different time, in
-a time zone a day apart from the other's, with another locale and umask.
-The two exes and the two zips must be the same bytes. The package is then
+a time zone a day apart from the other's, with another locale and umask;
+the second over a stale release build tree, with another python3 first on
+its PATH. The two exes and the two zips must be the same bytes. The package is then
 read back: its one folder, the entries' order, times, attributes and
 storage, the text files' ASCII CR LF lines, SHA256SUMS against sha256sum
 -c, the zip's .sha256 beside it, the version against the exes' version
@@ -188,11 +189,25 @@ class ReleaseTestCase(unittest.TestCase):
         if ReleaseTestCase.copies:
             return
         shutil.rmtree(WORK, ignore_errors=True)
-        for folder, tz, lc_all, umask in COPIES:
+        for index, (folder, tz, lc_all, umask) in enumerate(COPIES):
             checkout = WORK / folder / 'tallisk'
             copy_checkout(checkout)
+            settings = {}
+            if index == 1:
+                # The second copy meets what an earlier run and the caller's
+                # PATH could leave: a stale release build tree and another
+                # python3. Neither may change a byte of what it packs.
+                stale = checkout / 'build' / 'release' / 'win-i686'
+                stale.mkdir(parents=True)
+                (stale / 'build.ninja').write_text('this tree is stale\n')
+                (stale / 'CMakeCache.txt').write_text('CMAKE_CXX_FLAGS:STRING=-O0 -DSTALE\n')
+                impostor = WORK / 'impostor'
+                impostor.mkdir(exist_ok=True)
+                (impostor / 'python3').write_text('#!/bin/sh\necho "not Debian\'s python3" >&2; exit 1\n')
+                (impostor / 'python3').chmod(0o755)
+                settings['PATH'] = f'{impostor}:{os.environ["PATH"]}'
             began = time.monotonic()
-            result = run_release(checkout, env=release_env(tz, lc_all), umask=umask)
+            result = run_release(checkout, env=release_env(tz, lc_all, **settings), umask=umask)
             ReleaseTestCase.build_seconds[folder] = time.monotonic() - began
             if result.returncode != 0:
                 raise AssertionError(f'release.sh failed in {checkout} (rc {result.returncode}):\n'
