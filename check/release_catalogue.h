@@ -41,6 +41,9 @@ inline constexpr std::array<const char16_t*, kValueCount> kValueNameTemplates = 
     u"ASPENPLUS%3d_GUIFORMS",
 };
 
+// value in decimal, with a leading '-' when negative.
+std::u16string DecimalText(std::int64_t value);
+
 // Replaces the one "%3d" in format with code, as printf would: at least
 // three characters, right-aligned, padded with spaces; longer numbers whole.
 std::u16string FormatWithCode(std::u16string_view format, std::int32_t code);

@@ -42,12 +42,20 @@ const std::vector<std::u16string>& ValueNameFormats() {
 int ReleaseInspection::ProblemCount() const {
     int count = keyOpened ? 0 : 1;
     for (const ValueInspection& value : values) {
-        if (value.state != ValueState::Ok) ++count;
+        if (value.state == ValueState::NotFound || value.state == ValueState::NotADirectory) ++count;
     }
     return count;
 }
 
 bool ReleaseInspection::HasProblem() const { return ProblemCount() != 0; }
+
+int ReleaseInspection::NotCheckedCount() const {
+    int count = 0;
+    for (const ValueInspection& value : values) {
+        if (value.state == ValueState::NotChecked) ++count;
+    }
+    return count;
+}
 
 ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system) {
     ReleaseInspection inspection{std::u16string(label), code, KeyPathFor(code), false, {}};
@@ -94,9 +102,17 @@ std::u16string FormatReport(const ReleaseInspection& inspection) {
         case ValueState::NotADirectory:
             block.append(value.name).append(u" = ").append(ShownInReport(value.path)).append(u" Not a directory").append(kLineEnd);
             break;
+        case ValueState::NotChecked:
+            // Not "Not a directory": the folder may well be there.
+            block.append(value.name).append(u" = ").append(ShownInReport(value.path));
+            block.append(u" Not checked: no answer within ").append(DecimalText(value.waitedSeconds)).append(u" s");
+            block.append(kLineEnd);
+            break;
         }
     }
-    if (!inspection.HasProblem()) block.append(u"No problems found.").append(kLineEnd);
+    if (!inspection.HasProblem() && inspection.NotCheckedCount() == 0) {
+        block.append(u"No problems found.").append(kLineEnd);
+    }
     return block;
 }
 

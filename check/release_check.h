@@ -14,6 +14,7 @@ enum class ValueState {
     Ok,             // a readable string naming an existing folder
     NotFound,       // key not open, value missing or not a readable string
     NotADirectory,  // a readable string, but no folder of that name
+    NotChecked,     // a readable full path whose folder query got no answer in time
 };
 
 struct ValueInspection {
@@ -23,6 +24,7 @@ struct ValueInspection {
     ValueDetail detail = ValueDetail::None;  // why the state is not Ok
     std::uint32_t type = 0;                  // the registry type, when the query told it
     std::optional<std::uint32_t> error;      // the Windows error behind the detail, if any
+    std::uint32_t waitedSeconds = 0;         // NotChecked: how long the answer was awaited
 };
 
 // Everything one inspection found; the report text is derived from it.
@@ -34,9 +36,11 @@ struct ReleaseInspection {
     std::vector<ValueInspection> values;  // in template order
 
     // The problem lines of its report block: the key line and one per value
-    // that is not ok.
+    // that was checked and is not ok.
     int ProblemCount() const;
     bool HasProblem() const;
+    // The values whose folder query got no answer: neither sound nor broken.
+    int NotCheckedCount() const;
 };
 
 // The value-name templates in inspection order, filled on first use.
@@ -45,7 +49,8 @@ const std::vector<std::u16string>& ValueNameFormats();
 ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system);
 
 // The report block: CR LF-terminated lines naming the release and each
-// problem, or "No problems found.".
+// problem or value not checked, or "No problems found." when every value was
+// checked and none has a problem.
 std::u16string FormatReport(const ReleaseInspection& inspection);
 
 std::u16string CheckRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system);

@@ -12,6 +12,8 @@ const char* ValueStateName(ValueState state) {
         return "not found";
     case ValueState::NotADirectory:
         return "not a directory";
+    case ValueState::NotChecked:
+        return "not checked";
     }
     return "not found";
 }
@@ -125,7 +127,8 @@ std::string RegistryTypeName(std::uint32_t type) {
     return std::to_string(type);
 }
 
-std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections) {
+std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
+                         std::string_view verdict) {
     std::string out = "{";
     out += kLineEnd;
     out += "  \"schema\": " + std::to_string(kJsonSchema) + ',' + kLineEnd;
@@ -136,6 +139,9 @@ std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInsp
     out += "  \"computer\": " + (header.computer ? JsonString(*header.computer) : std::string("null")) + ',' +
            kLineEnd;
     out += "  \"checkedAt\": " + JsonString(header.checkedAt) + ',' + kLineEnd;
+    out += "  \"verdict\": \"";
+    out += verdict;
+    out += std::string("\",") + kLineEnd;
     out += std::string("  \"problems\": ") + Bool(AnyProblem(inspections)) + ',' + kLineEnd;
     out += "  \"releases\": [";
     out += kLineEnd;

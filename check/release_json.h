@@ -21,7 +21,7 @@ std::string JsonString(std::u16string_view text);
 
 // The number of the document's shape. The shape without one counts as 1;
 // any change of the shape, an added field included, raises it.
-inline constexpr int kJsonSchema = 2;
+inline constexpr int kJsonSchema = 3;
 
 // Who wrote the document, on which machine and when.
 struct JsonHeader {
@@ -35,10 +35,13 @@ struct JsonHeader {
 // decimal for a type without one.
 std::string RegistryTypeName(std::uint32_t type);
 
-// {schema, tool: {name, version}, computer, checkedAt, problems,
+// {schema, tool: {name, version}, computer, checkedAt, verdict, problems,
 //  releases: [{label, code, keyPath, keyOpened, installed, problems,
 //              values: [{name, state, path, detail[, type][, error]}]}]}
 // path is null when nothing readable was stored, detail null for a value
 // that is ok; type comes with "wrong type", error wherever a Windows call
 // failed. Indented, lines ending in CR LF.
-std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections);
+// verdict is the run's one verdict by name ("problem", "not checked" or
+// "ok"), decided by the caller.
+std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
+                         std::string_view verdict);

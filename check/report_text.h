@@ -21,3 +21,8 @@ bool AnyProblem(const std::vector<ReleaseInspection>& inspections);
 // UTF-8 for output. Registry text may hold lone surrogates, which UTF-8
 // cannot carry; each becomes U+FFFD, as the system's own conversion does.
 std::string EncodeUtf8(std::u16string_view text);
+
+// The same encoding a piece at a time, allocating nothing: encodes from the
+// front of text as many whole characters as fit in capacity bytes (at least
+// 4), removes them from text and returns the number of bytes written.
+std::size_t EncodeUtf8Part(std::u16string_view& text, char* out, std::size_t capacity);

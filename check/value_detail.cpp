@@ -56,6 +56,8 @@ const char* ValueDetailName(ValueDetail detail) {
         return "unreachable";
     case ValueDetail::Error:
         return "error";
+    case ValueDetail::TimedOut:
+        return "timed out";
     }
     return "error";
 }

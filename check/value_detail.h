@@ -29,6 +29,9 @@ enum class ValueDetail {
     NotReady,      // a drive without its medium
     Unreachable,   // a network path that could not be reached
     Error,         // the attribute query failed for another reason
+
+    // A readable full path whose folder query got no answer in time.
+    TimedOut,
 };
 
 // The name scripts see: "key missing", "wrong type", "is a file", ...;

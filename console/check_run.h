@@ -1,24 +1,31 @@
 // Runs a parsed command against a machine and gives what to print and the
-// exit status. Every output form comes from the same inspections.
+// exit status. Every output form comes from the same run outcome and words
+// the same verdict.
 #pragma once
 
 #include <string>
 
 #include "command_line.h"
 #include "console_host.h"
+#include "run_outcome.h"
 #include "system_access.h"
 
 enum ExitStatus : int {
     kExitNoProblem = 0,
     kExitProblem = 1,
     kExitUsage = 2,
-    kExitFailure = 3,  // out of memory, or the output could not be written
+    kExitFailure = 3,     // out of memory, or the output could not be written
+    kExitNotChecked = 4,  // no problem found, but something could not be checked
 
     // --format nagios, as monitoring systems read them.
     kNagiosOk = 0,
+    kNagiosWarning = 1,
     kNagiosCritical = 2,
     kNagiosUnknown = 3,
 };
+
+// The exit status that says verdict in format's convention.
+ExitStatus StatusFor(OutputFormat format, Verdict verdict);
 
 struct RunResult {
     std::u16string out;  // for standard output
@@ -26,5 +33,10 @@ struct RunResult {
     ExitStatus status;
 };
 
-// Reads the clock and the computer name from host, for the JSON document.
+// Inspects what the command covers: the releases it names (or all), and
+// what else the run must report on.
+RunOutcome InspectMachine(const Command& command, const SystemAccess& system);
+
+// Reads the clock and the computer name from host, for the forms that tell
+// them.
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host);

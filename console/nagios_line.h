@@ -2,25 +2,20 @@
 // Nagios, Icinga, Naemon and the Windows agents running such checks read,
 // ending in a line feed alone, as plugin output does:
 //
-//   TALLISK OK - 8 releases checked, no problem found | problems=0;;1;0 checked=8;;;0
-//   TALLISK CRITICAL - 2006.5: 5 problems, 7.3: 1 problem | problems=2;;1;0 checked=8;;;0
+//   TALLISK OK - 8 releases checked, no problem found | problems=0;;0;0 checked=8;;;0 unchecked=0;0;;0
+//   TALLISK WARNING - not checked: setup record ASPENPLUS390 (32-bit view) ... | ...
+//   TALLISK CRITICAL - 2006.5: 5 problems, 7.3: 1 problem | problems=2;;0;0 checked=8;;;0 unchecked=0;0;;0
 //   TALLISK UNKNOWN - <why the check could not run>
 //
-// problems counts the releases with a problem (critical from 1), checked
-// the releases checked; each release named counts its report's problem
-// lines.
+// problems counts the releases with a problem (critical above 0), checked
+// the releases checked, unchecked the unknown setup records and the values
+// whose folder query got no answer (warning above 0); each release named
+// counts its report's problem lines. The line for a run is written by
+// NagiosOutput (output_format.h).
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "release_check.h"
-
-// OK or CRITICAL for these inspections; whenNoneChecked is the phrase an OK
-// line gives when there are none (an --installed run on a machine without
-// any release).
-std::u16string NagiosStatus(const std::vector<ReleaseInspection>& inspections, std::u16string_view whenNoneChecked);
 
 // UNKNOWN, without performance data: nothing was measured. A '|' in reason
 // (say, from an argument it quotes) becomes '/', so that no part of it is

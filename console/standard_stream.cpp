@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <string>
 
 #include "report_text.h"
 
@@ -39,11 +38,21 @@ DWORD WriteConsoleText(HANDLE console, std::u16string_view text) {
 
 DWORD WriteBytes(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
-        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), count, &written, nullptr)) return LastError();
+        if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) return LastError();
         if (written == 0) return ERROR_WRITE_FAULT;
         bytes.remove_prefix(written);
+    }
+    return ERROR_SUCCESS;
+}
+
+// Encodes through a buffer on the stack, so that writing allocates nothing
+// and so cannot fail for want of memory once the text is made.
+DWORD WriteUtf8(HANDLE file, std::u16string_view text) {
+    char piece[4096];
+    while (!text.empty()) {
+        const std::size_t count = EncodeUtf8Part(text, piece, sizeof piece);
+        if (const DWORD error = WriteBytes(file, std::string_view(piece, count))) return error;
     }
     return ERROR_SUCCESS;
 }
@@ -58,5 +67,5 @@ std::uint32_t WriteStandard(StandardStream stream, std::u16string_view text) {
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) return WriteConsoleText(handle, text);
-    return WriteBytes(handle, EncodeUtf8(text));
+    return WriteUtf8(handle, text);
 }

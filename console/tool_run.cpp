@@ -19,10 +19,32 @@ std::u16string WriteFailure(std::uint32_t error, const ConsoleHost& host) {
     return ErrorLine(text);
 }
 
-// The run could not be completed: say so where it can still be read.
-int Fail(ConsoleHost& host, bool nagios, std::u16string_view reason) {
-    if (nagios) host.Write(StandardStream::Output, NagiosUnknown(reason));
-    host.Write(StandardStream::Error, ErrorLine(reason));
+// For what follows the verdict: nothing written after it may change the
+// status, so a write that fails or throws is let go.
+void WriteQuietly(ConsoleHost& host, StandardStream stream, std::u16string_view text) noexcept {
+    try {
+        host.Write(stream, text);
+    } catch (...) {
+    }
+}
+
+// Why a run could not be completed, in the words of both forms. The texts
+// are made beforehand: the failure path must not need memory.
+struct FailureTexts {
+    std::u16string_view statusLine;  // --format nagios, on standard output
+    std::u16string_view errorLine;   // on standard error
+};
+
+constexpr FailureTexts kOutOfMemory{u"TALLISK UNKNOWN - out of memory\n", u"tallisk-check: out of memory\r\n"};
+constexpr FailureTexts kNotCompleted{u"TALLISK UNKNOWN - the check could not be completed\n",
+                                     u"tallisk-check: the check could not be completed\r\n"};
+
+// The run could not be completed: say so where it can still be read. The
+// status line goes to standard output only while nothing has been written
+// there, so that a reader never sees two verdicts.
+int Fail(ConsoleHost& host, bool nagios, bool outputStarted, const FailureTexts& texts) noexcept {
+    if (nagios && !outputStarted) WriteQuietly(host, StandardStream::Output, texts.statusLine);
+    WriteQuietly(host, StandardStream::Error, texts.errorLine);
     return kExitFailure;
 }
 
@@ -30,20 +52,23 @@ int Fail(ConsoleHost& host, bool nagios, std::u16string_view reason) {
 
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host) {
     bool nagios = false;
+    bool outputStarted = false;
     try {
         const Command command = ParseCommandLine(arguments);
         nagios = command.format == OutputFormat::Nagios;
         const RunResult result = RunCommand(command, system, host);
+        outputStarted = true;
         if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
             host.Write(StandardStream::Error, WriteFailure(error, host));
             return kExitFailure;
         }
-        // The verdict stands even when its explanation cannot be written.
-        host.Write(StandardStream::Error, result.err);
+        // Standard output holds the verdict now: its explanation is written
+        // as best it can be, and changes nothing.
+        WriteQuietly(host, StandardStream::Error, result.err);
         return result.status;
     } catch (const std::bad_alloc&) {
-        return Fail(host, nagios, u"out of memory");
+        return Fail(host, nagios, outputStarted, kOutOfMemory);
     } catch (...) {
-        return Fail(host, nagios, u"the check could not be completed");
+        return Fail(host, nagios, outputStarted, kNotCompleted);
     }
 }

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds what the benchmarks need and prints their figures under Wine:
-# check_all_ratio=, startup_ratio=, exe_kib= and the leak figures, each on a
-# line of its own after the detail of every part; exe_kib= and console_kib=
-# are the sizes of the two 32-bit release exes.
-#   bench.sh             the full run (about a minute and a half)
-#   bench.sh --quick     fewer repetitions: a smoke run with noisier figures
+# Builds what the benchmarks need and prints their figures under Wine: the
+# detail of every part as it is measured, then a summary of one line per
+# figure with its goal and whether it was met (check_all_ratio=,
+# startup_ratio=, exe_kib= and console_kib= for the two 32-bit release exes,
+# and the leak figures). A part that cannot be measured says why and the
+# others still run. Fails when a figure could not be measured or a leak was
+# seen; a timing or size that misses its goal is only printed as missed.
+#   bench.sh             the full run (about two minutes)
+#   bench.sh --quick     fewer repetitions: a smoke run with noisier figures,
+#                        run by scripts/test.sh
 #   bench.sh --size-map  also link both 32-bit release exes with linker maps
 #                        in build/size-probe/maps and rank what fills them
 # Timings are wall-clock medians: say how loaded the machine was (the run

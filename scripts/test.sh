@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native unit tests and bounded
 # fuzzing under ctest, the release package (two builds from scratch compared
-# byte for byte, and signing), then the Windows-side suites under Wine.
+# byte for byte, and signing), the Windows-side suites under Wine, and last a
+# quick benchmark run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,4 +22,9 @@ python3 tests/release/check_xp.py build/win-i686/bin/Tallisk.exe build/win-i686/
 python3 -m unittest discover -s tests/release -p 'test_check_*.py' || status=1
 python3 tests/release/test_release.py || status=1
 python3 tests/wine/run_tests.py || status=1
+# The benchmark, so that it cannot stop working unnoticed: a figure it cannot
+# measure, or a leak, fails the run; a timing or size that misses its goal is
+# only printed as missed.
+python3 -m unittest discover -s tests/wine/bench -p 'test_*.py' || status=1
+scripts/bench.sh --quick || status=1
 exit $status

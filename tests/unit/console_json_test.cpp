@@ -18,7 +18,7 @@ const JsonHeader kHeader{u"tallisk-check", u"1.0.3.0", u"WS-0042", u"2026-12-16T
 
 constexpr const char* kHeaderLines =
     "{\r\n"
-    "  \"schema\": 2,\r\n"
+    "  \"schema\": 3,\r\n"
     "  \"tool\": {\"name\": \"tallisk-check\", \"version\": \"1.0.3.0\"},\r\n"
     "  \"computer\": \"WS-0042\",\r\n"
     "  \"checkedAt\": \"2026-12-16T04:05:06Z\",\r\n";
@@ -32,7 +32,7 @@ ValueInspection Value(std::u16string name, ValueState state, std::u16string path
 // The JSON line of the one value of an inspection.
 std::string ValueLine(const ValueInspection& value) {
     const ReleaseInspection inspection{u"7.2", 240, u"K", true, {value}};
-    const std::string json = ReleasesJson(kHeader, {inspection});
+    const std::string json = ReleasesJson(kHeader, {inspection}, "problem");
     const std::size_t start = json.find("        {\"name\"");
     return json.substr(start + 8, json.find("\r\n", start) - start - 8);
 }
@@ -100,8 +100,9 @@ TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
          Value(u"APRSYS320_ENG", ValueState::NotADirectory, u"", ValueDetail::NotAbsolute, 1),
          Value(u"APRSYS320_GUI", ValueState::NotADirectory, u"D:\\Ingenier\u00eda", ValueDetail::Missing, 2, 3),
          Value(u"ASPENPLUS320_GUIFORMS", ValueState::Ok, u"D:\\f", ValueDetail::None, 1)}};
-    EXPECT_EQ(ReleasesJson(kHeader, {sound, broken}),
+    EXPECT_EQ(ReleasesJson(kHeader, {sound, broken}, "problem"),
               std::string(kHeaderLines) +
+              "  \"verdict\": \"problem\",\r\n"
               "  \"problems\": true,\r\n"
               "  \"releases\": [\r\n"
               "    {\r\n"
@@ -141,7 +142,7 @@ TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
 
 TEST(ReleasesJson, AKeyThatDidNotOpenIsAProblemAndCodesKeepTheirSign) {
     const ReleaseInspection missing{u"x", -42, u"K", false, {}};
-    const std::string json = ReleasesJson(kHeader, {missing});
+    const std::string json = ReleasesJson(kHeader, {missing}, "problem");
     EXPECT_NE(json.find("  \"problems\": true,\r\n"), std::string::npos);
     EXPECT_NE(json.find("      \"code\": -42,\r\n"), std::string::npos);
     EXPECT_NE(json.find("      \"keyOpened\": false,\r\n      \"installed\": false,\r\n      \"problems\": true,\r\n"),
@@ -150,23 +151,24 @@ TEST(ReleasesJson, AKeyThatDidNotOpenIsAProblemAndCodesKeepTheirSign) {
 }
 
 TEST(ReleasesJson, NothingInspectedIsNoProblem) {
-    EXPECT_EQ(ReleasesJson(kHeader, {}),
-              std::string(kHeaderLines) + "  \"problems\": false,\r\n  \"releases\": [\r\n  ]\r\n}\r\n");
+    EXPECT_EQ(ReleasesJson(kHeader, {}, "ok"),
+              std::string(kHeaderLines) + "  \"verdict\": \"ok\",\r\n  \"problems\": false,\r\n  \"releases\": [\r\n  ]\r\n}\r\n");
 }
 
 TEST(ReleasesJson, HeaderTextsAreEscapedAndAnUnknownComputerIsNull) {
     const JsonHeader header{u"t\"k", u"2.0", std::nullopt, u"1999-01-02T03:04:05Z"};
-    const std::string json = ReleasesJson(header, {});
+    const std::string json = ReleasesJson(header, {}, "ok");
     const std::string start =
         "{\r\n"
-        "  \"schema\": 2,\r\n"
+        "  \"schema\": 3,\r\n"
         "  \"tool\": {\"name\": \"t\\\"k\", \"version\": \"2.0\"},\r\n"
         "  \"computer\": null,\r\n"
         "  \"checkedAt\": \"1999-01-02T03:04:05Z\",\r\n"
+        "  \"verdict\": \"ok\",\r\n"
         "  \"problems\": false,\r\n";
     EXPECT_EQ(json.substr(0, start.size()), start);
     const JsonHeader wide{u"tallisk-check", u"1", u"PC-\u00c9T\u00c9", u"x"};
-    EXPECT_NE(ReleasesJson(wide, {}).find("  \"computer\": \"PC-\\u00c9T\\u00c9\",\r\n"), std::string::npos);
+    EXPECT_NE(ReleasesJson(wide, {}, "ok").find("  \"computer\": \"PC-\\u00c9T\\u00c9\",\r\n"), std::string::npos);
 }
 
 TEST(ReleasesJson, EachDetailWithItsTypeOrError) {

@@ -251,21 +251,21 @@ TEST(RunCommand, NagiosGivesOneStatusLineWithItsExitStatus) {
         ExitStatus status;
     } cases[] = {
         {"installed, one broken", twoInstalled, {u"--format", u"nagios", u"--installed"},
-         "TALLISK CRITICAL - 8.6: 1 problem | problems=1;;1;0 checked=2;;;0\n", kNagiosCritical},
+         "TALLISK CRITICAL - 8.6: 1 problem | problems=1;;0;0 checked=2;;;0 unchecked=0;0;;0\n", kNagiosCritical},
         {"all, most missing", twoInstalled, {u"--format=nagios"},
          "TALLISK CRITICAL - 2006.5: 5 problems, 7.2: 5 problems, 7.3.2: 5 problems, 8.0: 5 problems, "
-         "8.2: 5 problems, 8.4: 5 problems, 8.6: 1 problem | problems=7;;1;0 checked=8;;;0\n",
+         "8.2: 5 problems, 8.4: 5 problems, 8.6: 1 problem | problems=7;;0;0 checked=8;;;0 unchecked=0;0;;0\n",
          kNagiosCritical},
         {"installed and sound", soundOnly, {u"--installed", u"--format", u"nagios"},
-         "TALLISK OK - 1 release checked, no problem found | problems=0;;1;0 checked=1;;;0\n", kNagiosOk},
+         "TALLISK OK - 1 release checked, no problem found | problems=0;;0;0 checked=1;;;0 unchecked=0;0;;0\n", kNagiosOk},
         {"named and sound", twoInstalled, {u"--format", u"nagios", u"7.3", u"V7.3"},
-         "TALLISK OK - 1 release checked, no problem found | problems=0;;1;0 checked=1;;;0\n", kNagiosOk},
+         "TALLISK OK - 1 release checked, no problem found | problems=0;;0;0 checked=1;;;0 unchecked=0;0;;0\n", kNagiosOk},
         {"several sound", threeSound, {u"--format", u"nagios", u"7.3", u"8.6", u"7.2"},
-         "TALLISK OK - 3 releases checked, no problem found | problems=0;;1;0 checked=3;;;0\n", kNagiosOk},
+         "TALLISK OK - 3 releases checked, no problem found | problems=0;;0;0 checked=3;;;0 unchecked=0;0;;0\n", kNagiosOk},
         {"nothing installed", none, {u"--installed", u"--format", u"nagios"},
-         "TALLISK OK - no known release is installed | problems=0;;1;0 checked=0;;;0\n", kNagiosOk},
+         "TALLISK OK - no known release is installed | problems=0;;0;0 checked=0;;;0 unchecked=0;0;;0\n", kNagiosOk},
         {"named, not installed", twoInstalled, {u"--installed", u"--format", u"nagios", u"8.4"},
-         "TALLISK OK - none of the named releases is installed | problems=0;;1;0 checked=0;;;0\n", kNagiosOk},
+         "TALLISK OK - none of the named releases is installed | problems=0;;0;0 checked=0;;;0 unchecked=0;0;;0\n", kNagiosOk},
         {"usage error", none, {u"--format", u"nagios", u"9.9"},
          "TALLISK UNKNOWN - unknown release \"9.9\"\n", kNagiosUnknown},
         {"a bar in the argument", none, {u"--format", u"nagios", u"a|b=1;;"},
@@ -287,10 +287,11 @@ TEST(RunCommand, JsonTellsTheToolTheComputerAndTheTimeFromTheHost) {
     const std::string json = ToUtf8(RunCommand(ParseCommandLine({u"--json", u"7.2"}), FakeSystemAccess(), host).out);
     EXPECT_EQ(json.substr(0, json.find("  \"problems\"")),
               "{\r\n"
-              "  \"schema\": 2,\r\n"
+              "  \"schema\": 3,\r\n"
               "  \"tool\": {\"name\": \"tallisk-check\", \"version\": \"" TALLISK_CHECK_VERSION_TEXT "\"},\r\n"
               "  \"computer\": \"WS-0042\",\r\n"
-              "  \"checkedAt\": \"2027-01-02T03:04:05Z\",\r\n");
+              "  \"checkedAt\": \"2027-01-02T03:04:05Z\",\r\n"
+              "  \"verdict\": \"problem\",\r\n");
 
     host.computer.reset();
     const std::string unnamed = ToUtf8(RunCommand(ParseCommandLine({u"--json"}), FakeSystemAccess(), host).out);
@@ -429,4 +430,12 @@ TEST(RunTool, RunningOutOfMemoryExits3SayingSoAndNagiosHearsUnknown) {
     EXPECT_EQ(nagios.status, kNagiosUnknown);
     EXPECT_EQ(nagios.out, "TALLISK UNKNOWN - out of memory\n");
     EXPECT_EQ(nagios.err, "tallisk-check: out of memory\r\n");
+
+    // Even when saying so runs out of memory too, the run ends with its
+    // status rather than escaping the failure path.
+    FakeConsoleHost starved;
+    starved.errorWriteRunsOutOfMemory = true;
+    const ToolRun silent = RunToolWith({u"--format", u"nagios"}, machine, starved);
+    EXPECT_EQ(silent.status, kNagiosUnknown);
+    EXPECT_EQ(silent.out, "TALLISK UNKNOWN - out of memory\n");
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@ public:
     std::uint32_t Write(StandardStream stream, std::u16string_view text) override {
         if (text.empty()) return 0;
         const bool output = stream == StandardStream::Output;
+        if (!output && errorWriteRunsOutOfMemory) throw std::bad_alloc();
         if (const std::uint32_t failure = output ? outputFailure : errorFailure) return failure;
         (output ? out : err).append(text);
         return 0;
@@ -30,6 +32,7 @@ public:
     std::u16string err;
     std::uint32_t outputFailure = 0;  // the error every write to standard output fails with
     std::uint32_t errorFailure = 0;
+    bool errorWriteRunsOutOfMemory = false;  // as encoding the line for standard error would
     std::optional<std::u16string> computer = u"WS-0042";
     UtcTime now{2026, 12, 16, 4, 5, 6};
 };

@@ -69,7 +69,7 @@ SAMPLE_DETAILS = {
 }
 INSTALLED = ['7.2', '7.3', '7.3.2', '8.0', '8.4', '8.6']  # on the sample machine
 NAGIOS_INSTALLED = ('TALLISK CRITICAL - 7.3: 1 problem, 7.3.2: 1 problem, 8.0: 2 problems, 8.4: 1 problem'
-                    ' | problems=4;;1;0 checked=6;;;0\n')
+                    ' | problems=4;;0;0 checked=6;;;0 unchecked=0;0;;0\n')
 
 
 def explanation(stderr):
@@ -236,8 +236,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertTrue(all(b < 0x80 for b in result.stdout), 'the JSON document is not plain ASCII')
         document = json.loads(result.stdout.decode('ascii'))
 
-        self.assertEqual(list(document), ['schema', 'tool', 'computer', 'checkedAt', 'problems', 'releases'])
-        self.assertEqual(document['schema'], 2)
+        self.assertEqual(list(document), ['schema', 'tool', 'computer', 'checkedAt', 'verdict', 'problems', 'releases'])
+        self.assertEqual(document['schema'], 3)
+        self.assertEqual(document['verdict'], 'problem')
         self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': release_version()})
         self.assertIs(document['problems'], True)
         self.assertEqual([(r['label'], r['code']) for r in document['releases']], RELEASES)
@@ -330,7 +331,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
 
         sound = self.check('--format=nagios', '7.2', 'V8.6')
         self.assertEqual(sound.stdout, b'TALLISK OK - 2 releases checked, no problem found'
-                                       b' | problems=0;;1;0 checked=2;;;0\n')
+                                       b' | problems=0;;0;0 checked=2;;;0 unchecked=0;0;;0\n')
         self.assertEqual((sound.returncode, sound.stderr), (0, b''))
 
         unknown = self.check('--format', 'nagios', '--installed', '9.9')
@@ -509,12 +510,12 @@ class ConsoleWithoutAnyRecord(unittest.TestCase):
         self.assertEqual((document['releases'], document['problems'], result.returncode), ([], False, 0))
         nagios = self.check('--format', 'nagios', '--installed')
         self.assertEqual((nagios.returncode, nagios.stdout, nagios.stderr),
-                         (0, b'TALLISK OK - no known release is installed | problems=0;;1;0 checked=0;;;0\n', b''))
+                         (0, b'TALLISK OK - no known release is installed | problems=0;;0;0 checked=0;;;0 unchecked=0;0;;0\n', b''))
 
     def test_without_installed_every_release_is_a_problem(self):
         result = self.check('--format', 'nagios')
         self.assertEqual(result.returncode, 2)
-        self.assertTrue(result.stdout.endswith(b' | problems=8;;1;0 checked=8;;;0\n'), result.stdout)
+        self.assertTrue(result.stdout.endswith(b' | problems=8;;0;0 checked=8;;;0 unchecked=0;0;;0\n'), result.stdout)
         self.assertEqual(self.check().returncode, 1)
 
 

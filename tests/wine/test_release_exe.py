@@ -76,7 +76,7 @@ class ReleaseExe(SampleMachineCase):
         # installed sample releases are; 2006.5 and 8.2 have no record there.
         result = self.session.run(RELEASE_CHECK, '--installed', '--format', 'nagios', timeout=180)
         self.assertEqual(result.stdout, b'TALLISK CRITICAL - 7.3: 1 problem, 7.3.2: 1 problem, 8.0: 2 problems, '
-                                        b'8.4: 1 problem | problems=4;;1;0 checked=6;;;0\n')
+                                        b'8.4: 1 problem | problems=4;;0;0 checked=6;;;0 unchecked=0;0;;0\n')
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr, b'tallisk-check: problems found in 4 of 6 releases checked: '
                                         b'7.3, 7.3.2, 8.0, 8.4\r\n')

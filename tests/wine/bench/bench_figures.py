@@ -3,11 +3,32 @@
 Shared by scripts/bench.sh (through run_bench.py) and tests/wine/test_leaks.py.
 """
 
+from typing import Callable, NamedTuple
+
 DONE = 'tallisk-bench: done'
 
 # After the first run, at most this much more may be held at the end.
 HEAP_GROWTH_LIMIT_BYTES = 4096
 PRIVATE_GROWTH_LIMIT_KIB = 64
+
+
+class Limit(NamedTuple):
+    """What one leak figure (growth from the first run to the last) may be."""
+    suffix: str          # the figure's name after its run's prefix
+    goal: str            # as printed beside the figure
+    holds: Callable[[float], bool]
+    excess: str          # what a figure beyond the goal means
+
+
+LEAK_LIMITS = (
+    Limit('handle_growth', '= 0', lambda n: n == 0, 'more handles after the last run than after the first'),
+    Limit('heap_busy_growth_bytes', f'<= {HEAP_GROWTH_LIMIT_BYTES}', lambda n: n <= HEAP_GROWTH_LIMIT_BYTES,
+          'more bytes in live heap blocks'),
+    Limit('private_growth_kib', f'< {PRIVATE_GROWTH_LIMIT_KIB}', lambda n: n < PRIVATE_GROWTH_LIMIT_KIB,
+          'KiB more private memory'),
+    Limit('committed_private_growth_kib', f'< {PRIVATE_GROWTH_LIMIT_KIB}', lambda n: n < PRIVATE_GROWTH_LIMIT_KIB,
+          'KiB more committed private memory'),
+)
 
 
 class BenchError(RuntimeError):
@@ -43,14 +64,8 @@ def leak_problems(figures, prefix):
     """What the figures of one leak run show held beyond the first run;
     empty when nothing is."""
     problems = []
-    handles = number(figures, prefix + 'handle_growth')
-    if handles != 0:
-        problems.append(f'{handles:.0f} more handles after the last run than after the first')
-    heap = number(figures, prefix + 'heap_busy_growth_bytes')
-    if heap > HEAP_GROWTH_LIMIT_BYTES:
-        problems.append(f'{heap:.0f} more bytes in live heap blocks (limit {HEAP_GROWTH_LIMIT_BYTES})')
-    for name in ('private_growth_kib', 'committed_private_growth_kib'):
-        kib = number(figures, prefix + name)
-        if kib >= PRIVATE_GROWTH_LIMIT_KIB:
-            problems.append(f'{name} {kib:.1f} KiB (limit {PRIVATE_GROWTH_LIMIT_KIB})')
+    for limit in LEAK_LIMITS:
+        value = number(figures, prefix + limit.suffix)
+        if not limit.holds(value):
+            problems.append(f'{value:g} {limit.excess} (goal {prefix}{limit.suffix} {limit.goal})')
     return problems

@@ -1,8 +1,10 @@
 #include "check_all_workload.h"
 
-#include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "check_cases.h"
+#include "folder_path.h"
 #include "readable_string.h"
 #include "release_catalogue.h"
 #include "release_check.h"
@@ -89,7 +91,7 @@ AttributeQuery CountingAccess::FileAttributes(const std::u16string& path) const 
     return inner_.FileAttributes(path);
 }
 
-BareCalls::BareCalls() : buffer_(kValueBufferUnits) {
+BareCalls::BareCalls() {
     for (const ReleaseEntry* row = ReleaseTable; row->code != CHECK_ALL; ++row) {
         Release release{Wide(KeyPathFor(row->code)), {}};
         for (const char16_t* format : kValueNameTemplates) {
@@ -110,21 +112,22 @@ CallCounts BareCalls::Run() {
         }
         ++counts.keyCloses;  // by opened, at the end of this release
         for (const std::wstring& name : release.valueNames) {
-            std::fill(buffer_.begin(), buffer_.end(), L'\0');
+            buffer_.fill(0);
             DWORD type = 0;
             DWORD bytes = kValueByteLimit;
             ++counts.valueQueries;
             const LSTATUS status =
                 RegQueryValueExW(opened.key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer_.data()), &bytes);
-            // The check's readable-string rule, inlined: only such values
-            // get an attribute query.
-            const bool readable = status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) &&
-                                  bytes <= kValueByteLimit && bytes % 2 == 0 &&
-                                  (bytes == 0 || buffer_[bytes / 2 - 1] == L'\0');
-            if (readable) {
+            // The check's own rules decide which values get an attribute
+            // query: a readable string that is a full path.
+            const std::optional<std::u16string_view> text =
+                ReadableString({static_cast<std::int32_t>(status), type, bytes}, buffer_);
+            if (text && IsFullPath(*text)) {
                 ++counts.attributeQueries;
-                // The check reads the error of a failed query at once.
-                const DWORD attributes = GetFileAttributesW(buffer_.data());
+                // The text ends at the buffer's first zero unit, so the
+                // buffer itself is the zero-terminated path. The check reads
+                // the error of a failed query at once.
+                const DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t*>(buffer_.data()));
                 sink_ += attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : attributes;
             }
         }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "readable_string.h"
 #include "system_access.h"
 
 // Every catalogued release through CheckRelease against this machine, each
@@ -47,8 +48,9 @@ private:
 // The Windows calls of Check All, made directly: per release one key open
 // with the check's access flags, then for an opened key four value reads
 // into a zeroed 521-unit buffer offered as 1,040 bytes, an attribute query
-// for each value that is a readable string, and the close. Key paths and
-// value names are formatted once, up front; no report is built.
+// for each value that the check would ask about (a readable string that is a
+// full path, judged by the check's own functions), and the close. Key paths
+// and value names are formatted once, up front; no report is built.
 class BareCalls {
 public:
     BareCalls();
@@ -60,6 +62,6 @@ private:
         std::vector<std::wstring> valueNames;
     };
     std::vector<Release> releases_;
-    std::vector<wchar_t> buffer_;
+    ValueBuffer buffer_{};
     DWORD sink_ = 0;  // keeps the attribute queries from being dropped
 };

@@ -1,0 +1,27 @@
+// The writers of tallisk-check's output forms. Each turns the same run
+// outcome and its one verdict into its own text; none judges anything
+// itself, so every form says the same verdict.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "command_line.h"
+#include "console_host.h"
+#include "run_outcome.h"
+
+// Everything a writer may say about one run.
+struct RunReport {
+    const Command& command;
+    const RunOutcome& outcome;
+    Verdict verdict;
+    std::optional<std::u16string> computer;  // none when the system would not tell
+    UtcTime checkedAt;                       // when the check started
+};
+
+// The report text: the blocks as the dialog shows them.
+std::u16string TextOutput(const RunReport& report);
+// One JSON document.
+std::u16string JsonOutput(const RunReport& report);
+// One monitoring status line.
+std::u16string NagiosOutput(const RunReport& report);

@@ -1,0 +1,81 @@
+#include "run_outcome.h"
+
+#include "release_catalogue.h"
+
+namespace {
+
+std::u16string Counted(std::size_t count, std::u16string_view singular, std::u16string_view plural) {
+    return DecimalText(static_cast<std::int64_t>(count)) + u" " + std::u16string(count == 1 ? singular : plural);
+}
+
+void AppendPart(std::u16string& text, std::u16string_view part) {
+    if (!text.empty()) text.append(u", ");
+    text.append(part);
+}
+
+}  // namespace
+
+std::size_t RunOutcome::ReleasesWithProblem() const {
+    std::size_t count = 0;
+    for (const ReleaseInspection& inspection : inspections) {
+        if (inspection.HasProblem()) ++count;
+    }
+    return count;
+}
+
+std::size_t RunOutcome::ValuesNotChecked() const {
+    std::size_t count = 0;
+    for (const ReleaseInspection& inspection : inspections) count += static_cast<std::size_t>(inspection.NotCheckedCount());
+    return count;
+}
+
+Verdict VerdictOf(const RunOutcome& outcome) {
+    if (outcome.ReleasesWithProblem() > 0) return Verdict::Problem;
+    if (outcome.UncheckedCount() > 0 || outcome.recordListError) return Verdict::NotChecked;
+    return Verdict::Ok;
+}
+
+const char* VerdictName(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Ok:
+        return "ok";
+    case Verdict::NotChecked:
+        return "not checked";
+    case Verdict::Problem:
+        return "problem";
+    }
+    return "problem";
+}
+
+std::u16string NotCheckedSummary(const RunOutcome& outcome) {
+    std::u16string summary;
+    if (const std::size_t values = outcome.ValuesNotChecked()) {
+        std::u16string names;
+        for (const ReleaseInspection& inspection : outcome.inspections) {
+            for (const ValueInspection& value : inspection.values) {
+                if (value.state == ValueState::NotChecked) AppendPart(names, inspection.label + u": " + value.name);
+            }
+        }
+        AppendPart(summary, Counted(values, u"folder query", u"folder queries") + u" got no answer in time (" + names +
+                                u")");
+    }
+    for (const UnknownRecord& record : outcome.unknownRecords) {
+        AppendPart(summary, u"setup record " + FormatWithCode(u"ASPENPLUS%3d", record.code) + u" (" +
+                                DecimalText(record.view) + u"-bit view) of a release this tool does not know");
+    }
+    if (outcome.recordListError) {
+        AppendPart(summary, u"the list of setup records could not be read (error " +
+                                DecimalText(*outcome.recordListError) + u")");
+    }
+    return summary;
+}
+
+std::u16string ProblemSummary(const RunOutcome& outcome) {
+    std::u16string labels;
+    for (const ReleaseInspection& inspection : outcome.inspections) {
+        if (inspection.HasProblem()) AppendPart(labels, inspection.label);
+    }
+    const std::size_t checked = outcome.inspections.size();
+    return u"problems found in " + DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())) + u" of " +
+           Counted(checked, u"release checked: ", u"releases checked: ") + labels;
+}

@@ -1,0 +1,51 @@
+// What one run of the check found, and the one verdict that every output
+// form words in its own way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "release_check.h"
+
+// A setup record on the machine of a release this run's catalogue does not
+// hold: it was seen, but nothing in it was checked.
+struct UnknownRecord {
+    std::int32_t code;
+    int view;                // the registry view it was listed in: 32 or 64
+    std::u16string keyPath;  // its Destinations key below HKEY_LOCAL_MACHINE
+};
+
+struct RunOutcome {
+    std::vector<ReleaseInspection> inspections;  // the releases checked, in catalogue order
+    std::vector<UnknownRecord> unknownRecords;   // only when the run covers the whole machine
+    // The key listing the setup records is there but could not be opened or
+    // listed to the end: the Windows error that stopped it.
+    std::optional<std::uint32_t> recordListError;
+
+    std::size_t ReleasesWithProblem() const;
+    std::size_t ValuesNotChecked() const;
+    // What the monitoring line counts as unchecked: unknown records and
+    // values whose folder query got no answer.
+    std::size_t UncheckedCount() const { return unknownRecords.size() + ValuesNotChecked(); }
+};
+
+// Ordered by weight: a problem outranks anything not checked, which
+// outranks ok.
+enum class Verdict { Ok, NotChecked, Problem };
+
+Verdict VerdictOf(const RunOutcome& outcome);
+
+// "ok", "not checked" or "problem": the verdict's name in documents.
+const char* VerdictName(Verdict verdict);
+
+// What the run could not check, as one phrase for a status or error line:
+// "1 folder query got no answer in time (8.6: APRSYS320_GUI), setup record
+// ASPENPLUS390 (32-bit view) of a release this tool does not know"; empty
+// when everything was checked.
+std::u16string NotCheckedSummary(const RunOutcome& outcome);
+
+// "problems found in 2 of 8 releases checked: 7.3, 8.0"
+std::u16string ProblemSummary(const RunOutcome& outcome);
