@@ -57,8 +57,8 @@ trap 'rm -f "$zip.partial" "$zip.sha256.partial"' EXIT
 
 # A release is a commit: what is not committed could not be built again.
 command -v git >/dev/null || fail "git is needed to see that the checkout holds no uncommitted changes"
-changes=$(git status --porcelain --untracked-files=normal 2>/dev/null) ||
-    fail "not a git checkout: a release is built from a commit"
+changes=$(git status --porcelain --untracked-files=normal 2>&1) ||
+    fail "git status failed, and a release is built only from a commit: $(head -n 1 <<<"$changes")"
 [ -z "$changes" ] ||
     fail "the checkout has uncommitted changes (see git status): commit them first"
 
