@@ -58,12 +58,15 @@ int ReleaseInspection::NotCheckedCount() const {
 }
 
 ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system) {
-    ReleaseInspection inspection{std::u16string(label), code, KeyPathFor(code), false, {}};
+    const std::unique_ptr<RegistryKey> key = system.OpenLocalMachineKey(KeyPathFor(code));
+    return InspectValues(label, code, key.get(), system);
+}
+
+ReleaseInspection InspectValues(std::u16string_view label, std::int32_t code, const RegistryKey* key,
+                                const SystemAccess& system) {
+    ReleaseInspection inspection{std::u16string(label), code, KeyPathFor(code), key != nullptr, {}};
     const std::vector<std::u16string>& formats = ValueNameFormats();
     inspection.values.reserve(formats.size());
-
-    const std::unique_ptr<RegistryKey> key = system.OpenLocalMachineKey(inspection.keyPath);
-    inspection.keyOpened = key != nullptr;
 
     ValueBuffer buffer;
     for (const std::u16string& format : formats) {

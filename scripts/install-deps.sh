@@ -16,8 +16,12 @@ need_root() {  # what needs installing
 pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools util-linux
       wine64 xvfb xdotool imagemagick python3 python3-pefile osslsigncode)
 if [ "$want" = test ]; then
-    # openssl makes the release test's throw-away signing certificate.
-    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip openssl pyflakes3)
+    # openssl makes the release test's throw-away signing certificate;
+    # promtool (prometheus), python3-prometheus-client and python3-junitparser
+    # read the console's metrics and JUnit XML back; libexpat1-dev is the XML
+    # parser of the JUnit writer's fuzz target.
+    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip openssl pyflakes3
+           prometheus python3-prometheus-client python3-junitparser libexpat1-dev)
 fi
 
 missing=()

@@ -595,7 +595,7 @@ class DeployingRecipe(ReleaseTestCase):
         """What the README's schtasks line hands to /tr, as the task will
         run it; the README shows the same command on a line of its own."""
         (line,) = [line.strip() for line in self.readme.splitlines()
-                   if line.strip().startswith('schtasks /create') and '/ru SYSTEM' in line]
+                   if line.strip().startswith('schtasks /create /tn "Tallisk check"') and '/ru SYSTEM' in line]
         arguments = windows_argv(line)
         command = arguments[arguments.index('/tr') + 1]
         self.assertIn(command, [line.strip() for line in self.readme.splitlines()])

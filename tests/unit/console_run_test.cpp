@@ -233,7 +233,8 @@ TEST(RunCommand, InstalledCombinesWithJson) {
     EXPECT_EQ(some.find("\"installed\": false"), std::string::npos);
 
     const RunResult none = RunWith({u"--json", u"--installed"}, FakeSystemAccess());
-    EXPECT_NE(ToUtf8(none.out).find("  \"problems\": false,\r\n  \"releases\": [\r\n  ]\r\n}\r\n"), std::string::npos);
+    EXPECT_NE(ToUtf8(none.out).find("  \"problems\": false,\r\n  \"releases\": [\r\n  ],\r\n"
+                                       "  \"unknownRecords\": [\r\n  ]\r\n}\r\n"), std::string::npos);
     EXPECT_EQ(none.status, kExitNoProblem);
     EXPECT_EQ(none.err, u"");
 }

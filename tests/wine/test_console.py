@@ -67,9 +67,11 @@ SAMPLE_DETAILS = {
     '8.4': {'APRSYS300_ENGXEQ': 'not absolute'},
     '8.6': {},
 }
-INSTALLED = ['7.2', '7.3', '7.3.2', '8.0', '8.4', '8.6']  # on the sample machine
-NAGIOS_INSTALLED = ('TALLISK CRITICAL - 7.3: 1 problem, 7.3.2: 1 problem, 8.0: 2 problems, 8.4: 1 problem'
-                    ' | problems=4;;0;0 checked=6;;;0 unchecked=0;0;;0\n')
+# On the sample machine: every release with a record, 8.2's in the 64-bit
+# view only.
+INSTALLED = ['7.2', '7.3', '7.3.2', '8.0', '8.2', '8.4', '8.6']
+NAGIOS_INSTALLED = ('TALLISK CRITICAL - 7.3: 1 problem, 7.3.2: 1 problem, 8.0: 2 problems, 8.2: 5 problems,'
+                    ' 8.4: 1 problem | problems=5;;0;0 checked=7;;;0 unchecked=0;0;;0\n')
 
 
 def explanation(stderr):
@@ -208,7 +210,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
             (['--version', '8.6'], 'stray argument "8.6" beside --version'),
             ([''], 'stray argument ""'),
             (['V 8.6'], 'unknown release "V 8.6"'),
-            (['--format', 'xml'], 'unknown format "xml" (text, json or nagios)'),
+            (['--format', 'xml'], 'unknown format "xml" (text, json, nagios, prometheus or junit)'),
             (['x' * 5000], 'unknown release "' + 'x' * 48 + '..."'),
         ]
         for args, problem in cases:
@@ -236,7 +238,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertTrue(all(b < 0x80 for b in result.stdout), 'the JSON document is not plain ASCII')
         document = json.loads(result.stdout.decode('ascii'))
 
-        self.assertEqual(list(document), ['schema', 'tool', 'computer', 'checkedAt', 'verdict', 'problems', 'releases'])
+        self.assertEqual(list(document), ['schema', 'tool', 'computer', 'checkedAt', 'verdict', 'problems', 'releases',
+                                          'unknownRecords'])
+        self.assertEqual(document['unknownRecords'], [])
         self.assertEqual(document['schema'], 3)
         self.assertEqual(document['verdict'], 'problem')
         self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': release_version()})
@@ -309,9 +313,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertEqual(result.stdout, b''.join(self.expected[label] + b'\r\n' for label in INSTALLED))
         self.assertEqual(result.returncode, 1)
         self.assertEqual(explanation(result.stderr),
-                         'problems found in 4 of 6 releases checked: 7.3, 7.3.2, 8.0, 8.4')
+                         'problems found in 5 of 7 releases checked: 7.3, 7.3.2, 8.0, 8.2, 8.4')
 
-        sound = self.check('--installed', '8.2', '7.2', '8.6')
+        sound = self.check('--installed', '2006.5', '7.2', '8.6')
         self.assertEqual((sound.returncode, sound.stderr), (0, b''))
         self.assertEqual(sound.stdout, self.expected['7.2'] + b'\r\n' + self.expected['8.6'] + b'\r\n')
 
@@ -319,7 +323,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         result = self.check('--installed', '--json')
         document = json.loads(result.stdout)
         self.assertEqual([r['label'] for r in document['releases']], INSTALLED)
-        self.assertTrue(all(r['installed'] for r in document['releases']))
+        self.assertEqual({r['label']: r['record'] for r in document['releases'] if r['record'] != 'present'},
+                         {'8.2': '64-bit view only'})
+        self.assertEqual([r['label'] for r in document['releases'] if not r['installed']], ['8.2'])
         self.assertIs(document['problems'], True)
         self.assertEqual(result.returncode, 1)
 
