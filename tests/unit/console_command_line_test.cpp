@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "utf8.h"
+#include "version.h"
 
 namespace {
 
@@ -253,4 +254,6 @@ TEST(HelpText, NamesEveryOptionAndReleaseInCrLfLines) {
     }
 }
 
-TEST(VersionText, IsTheProgramAndItsVersion) { EXPECT_EQ(ToUtf8(VersionText()), "tallisk-check 1.0.3.0\r\n"); }
+TEST(VersionText, IsTheProgramAndItsVersion) {
+    EXPECT_EQ(ToUtf8(VersionText()), "tallisk-check " TALLISK_CHECK_VERSION_TEXT "\r\n");
+}
