@@ -46,7 +46,21 @@ struct ReleaseInspection {
 // The value-name templates in inspection order, filled on first use.
 const std::vector<std::u16string>& ValueNameFormats();
 
-ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system);
+// When InspectRelease asks about the folder that a readable full path
+// names: at once, or later, with the folders of other releases, by a caller
+// that waits for the answers only until a deadline. A value left for later
+// awaits its answer (AwaitsFolderAnswer) until JudgeFolder or MarkUnanswered
+// settles it; until then it reads as not checked.
+enum class FolderQueries { AskNow, Later };
+
+ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system,
+                                 FolderQueries folders = FolderQueries::AskNow);
+
+bool AwaitsFolderAnswer(const ValueInspection& value);
+// Settles a value awaiting its answer with the folder query's answer...
+void JudgeFolder(ValueInspection& value, const AttributeQuery& answer);
+// ... or with none: no answer came within waitedSeconds.
+void MarkUnanswered(ValueInspection& value, std::uint32_t waitedSeconds);
 
 // The report block: CR LF-terminated lines naming the release and each
 // problem or value not checked, or "No problems found." when every value was

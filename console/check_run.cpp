@@ -38,18 +38,30 @@ ExitStatus StatusFor(OutputFormat format, Verdict verdict) {
     return nagios ? kNagiosUnknown : kExitFailure;
 }
 
-RunOutcome InspectMachine(const Command& command, const SystemAccess& system) {
+RunOutcome InspectMachine(const Command& command, const SystemAccess& system, FolderProber& folders) {
     RunOutcome outcome;
     outcome.inspections.reserve(command.releases.size());
     for (const ReleaseEntry& release : command.releases) {
-        ReleaseInspection inspection = InspectRelease(release.label, release.code, system);
+        ReleaseInspection inspection = InspectRelease(release.label, release.code, system, FolderQueries::Later);
         if (command.installedOnly && !inspection.keyOpened) continue;
         outcome.inspections.push_back(std::move(inspection));
     }
+    SettleFolders(outcome.inspections, folders, command.timeoutSeconds);
     return outcome;
 }
 
+RunOutcome InspectMachine(const Command& command, const SystemAccess& system) {
+    FoldersInTurn folders(system);
+    return InspectMachine(command, system, folders);
+}
+
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host) {
+    FoldersInTurn folders(system);
+    return RunCommand(command, system, host, folders);
+}
+
+RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host,
+                     FolderProber& folders) {
     switch (command.action) {
     case Action::Help:
         return {HelpText(), {}, kExitNoProblem};
@@ -66,7 +78,7 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
 
     // The clock is read as the check starts.
     const UtcTime checkedAt = host.Now();
-    const RunOutcome outcome = InspectMachine(command, system);
+    const RunOutcome outcome = InspectMachine(command, system, folders);
     // Judged once here; every form below only words it.
     const Verdict verdict = VerdictOf(outcome);
     const RunReport report{command, outcome, verdict, host.ComputerName(), checkedAt};

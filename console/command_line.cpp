@@ -55,6 +55,24 @@ bool IsOption(std::u16string_view argument) {
 constexpr std::u16string_view kFormatOption = u"--format";
 constexpr std::u16string_view kFormatPrefix = u"--format=";
 
+constexpr std::u16string_view kTimeoutOption = u"--timeout";
+constexpr std::u16string_view kTimeoutPrefix = u"--timeout=";
+constexpr char16_t kTimeoutRange[] = u" (whole seconds, 1 to 3600)";
+
+// A whole number of seconds from 1 to the longest timeout, in decimal
+// digits only: no sign, no spaces, no fraction.
+std::optional<std::uint32_t> TimeoutNamed(std::u16string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint32_t seconds = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        seconds = seconds * 10 + static_cast<std::uint32_t>(c - u'0');
+        if (seconds > kLongestTimeoutSeconds) return std::nullopt;
+    }
+    if (seconds == 0) return std::nullopt;
+    return seconds;
+}
+
 std::optional<OutputFormat> FormatNamed(std::u16string_view name) {
     if (name == u"text") return OutputFormat::Text;
     if (name == u"json") return OutputFormat::Json;
@@ -100,9 +118,19 @@ private:
         return std::nullopt;
     }
 
+    std::optional<Command> TakeTimeout(Command& command, std::u16string_view text) {
+        const std::optional<std::uint32_t> seconds = TimeoutNamed(text);
+        if (!seconds) return UsageError(u"invalid timeout " + Quoted(text) + kTimeoutRange);
+        if (timeoutGiven_ && command.timeoutSeconds != *seconds) return UsageError(u"more than one timeout");
+        command.timeoutSeconds = *seconds;
+        timeoutGiven_ = true;
+        return std::nullopt;
+    }
+
     const std::vector<std::u16string_view>& arguments_;
     const bool nagios_;
     bool formatGiven_ = false;
+    bool timeoutGiven_ = false;
 };
 
 Command Parser::Parse() {
@@ -131,6 +159,11 @@ Command Parser::Parse() {
             if (auto error = TakeFormat(command, arguments_[++i])) return *error;
         } else if (argument.substr(0, kFormatPrefix.size()) == kFormatPrefix) {
             if (auto error = TakeFormat(command, argument.substr(kFormatPrefix.size()))) return *error;
+        } else if (argument == kTimeoutOption) {
+            if (i + 1 == arguments_.size()) return UsageError(u"--timeout needs a value" + std::u16string(kTimeoutRange));
+            if (auto error = TakeTimeout(command, arguments_[++i])) return *error;
+        } else if (argument.substr(0, kTimeoutPrefix.size()) == kTimeoutPrefix) {
+            if (auto error = TakeTimeout(command, argument.substr(kTimeoutPrefix.size()))) return *error;
         } else if (argument == u"--installed") {
             command.installedOnly = true;
         } else if (argument.empty()) {
@@ -170,7 +203,8 @@ std::u16string_view ReleaseName(std::u16string_view argument) {
 std::u16string HelpText() {
     std::u16string text;
     const auto line = [&text](std::u16string_view content) { text.append(content).append(u"\r\n"); };
-    line(u"Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]");
+    line(u"Usage: tallisk-check [--installed] [--json | --format FORMAT] [--timeout SECONDS]");
+    line(u"                     [RELEASE...]");
     line(u"       tallisk-check --help | --version");
     line(u"");
     line(u"Checks the Aspen Plus setup records of this machine: for each release, its");
@@ -186,12 +220,16 @@ std::u16string HelpText() {
     line(u"  --json           print one JSON document instead of the report text");
     line(u"  --format FORMAT  text (the default), json (as --json), or nagios: one");
     line(u"                   status line for monitoring systems");
+    line(u"  --timeout SECONDS");
+    line(u"                   finish within SECONDS (1 to 3600, default 10); a folder");
+    line(u"                   that has not answered by then is reported as not checked");
     line(u"  --help           print this help and exit (also -h, /?)");
     line(u"  --version        print the version and exit");
     line(u"");
     line(u"Exit status: 0 no problem found, 1 a problem found, 2 a usage error,");
-    line(u"3 the report could not be produced or written. With --format nagios:");
-    line(u"0 OK, 2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).");
+    line(u"3 the report could not be produced or written, 4 no problem found but");
+    line(u"something not checked. With --format nagios: 0 OK, 1 WARNING (not checked),");
+    line(u"2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).");
     line(u"Every status but 0 is explained in one line on standard error.");
     return text;
 }

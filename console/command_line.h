@@ -1,6 +1,6 @@
 // What tallisk-check is asked to do, decided from its arguments alone.
 //
-//   tallisk-check [--installed] [--json | --format text|json|nagios] [RELEASE...]
+//   tallisk-check [--installed] [--json | --format text|json|nagios] [--timeout SECONDS] [RELEASE...]
 //   tallisk-check --help | --version
 //
 // No RELEASE checks every catalogued release. Releases are given by label,
@@ -9,10 +9,12 @@
 // are named. --installed keeps, of those, the ones whose setup record key
 // opens. The text for a single named release is exactly its block; for any
 // other selection each block is followed by an empty line, as in Check All.
-// --help and --version stand alone: anything beside them is a stray
-// argument.
+// --timeout bounds the whole run, folder queries included (whole seconds,
+// 1 to 3600; --timeout=SECONDS too). --help and --version stand alone:
+// anything beside them is a stray argument.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,10 @@
 #include "report_text.h"
 
 enum class Action { Check, Help, Version, UsageError };
+
+// As long as monitoring plugins are given by default.
+inline constexpr std::uint32_t kDefaultTimeoutSeconds = 10;
+inline constexpr std::uint32_t kLongestTimeoutSeconds = 3600;
 enum class OutputFormat { Text, Json, Nagios };
 
 struct Command {
@@ -32,6 +38,9 @@ struct Command {
     OutputFormat format = OutputFormat::Text;
     bool installedOnly = false;
     bool releasesNamed = false;  // some RELEASE was given, rather than all
+    // The report is complete this long after the process started; a folder
+    // that has not answered by then is not checked.
+    std::uint32_t timeoutSeconds = kDefaultTimeoutSeconds;
     std::u16string problem;      // UsageError: what was wrong
     std::u16string error;        // UsageError: the whole line, without its line end
 };

@@ -51,12 +51,18 @@ int Fail(ConsoleHost& host, bool nagios, bool outputStarted, const FailureTexts&
 }  // namespace
 
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host) {
+    FoldersInTurn folders(system);
+    return RunTool(arguments, system, host, folders);
+}
+
+int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
+            FolderProber& folders) {
     bool nagios = false;
     bool outputStarted = false;
     try {
         const Command command = ParseCommandLine(arguments);
         nagios = command.format == OutputFormat::Nagios;
-        const RunResult result = RunCommand(command, system, host);
+        const RunResult result = RunCommand(command, system, host, folders);
         outputStarted = true;
         if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
             host.Write(StandardStream::Error, WriteFailure(error, host));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console_host.h"
+#include "folder_prober.h"
 #include "system_access.h"
 
 // Everything is built before anything is written, so a usage error or a
@@ -14,4 +15,8 @@
 // 0 comes with one line on standard error saying why (written as best it
 // can be: standard error may be gone too); a report that could not be
 // written gives 3 and the system's reason.
+// Folders are asked about through folders, which waits for them only until
+// the run's timeout; without it, each is awaited in turn.
+int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
+            FolderProber& folders);
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host);
