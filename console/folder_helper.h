@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-inline constexpr std::wstring_view kFolderHelperSwitch = L"--folder-helper";
+inline constexpr std::u16string_view kFolderHelperSwitch = u"--folder-helper";
 
 // The helper's exit status: 0 when every answer was delivered, 1 when the
 // checker went away first, 2 for a request it could not read.

@@ -37,7 +37,7 @@ int wmain(int argc, wchar_t* argv[]) {
     // A recorded folder on a drive that is not ready must fail its test
     // quietly: a system prompt would stall an unattended or remote run.
     QuietenDriveErrors();
-    if (argc == 2 && argv[1] == kFolderHelperSwitch) return RunFolderHelper();
+    if (argc == 2 && reinterpret_cast<const char16_t*>(argv[1]) == kFolderHelperSwitch) return RunFolderHelper();
 
     std::vector<std::u16string_view> arguments;
     try {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,11 @@ namespace {
 
 constexpr SIZE_T kConversationStackBytes = 64 * 1024;
 constexpr ULONGLONG kFileTimeUnitsPerMillisecond = 10000;  // of 100 ns
+// A program's full name, with its terminating zero.
 constexpr DWORD kLongestProgramPath = 32768;
+// Room on the helper's command line beside the quoted program name.
+constexpr std::size_t kCommandLineRoom = 32;
+static_assert(kFolderHelperSwitch.size() + 4 <= kCommandLineRoom, "quotes, a space, the switch and a zero");
 
 ULONGLONG FileTimeUnits(const FILETIME& time) {
     return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime;
@@ -33,39 +38,52 @@ DWORD MillisecondsLeft(std::uint32_t deadlineSeconds) {
     return elapsed >= deadline ? 0 : static_cast<DWORD>(deadline - elapsed);
 }
 
-// This program's full name; empty if the system would not tell it.
-std::wstring ThisProgram() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        // A name that fills the buffer may have been cut short.
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() >= kLongestProgramPath) return {};
-        path.resize(path.size() * 2);
-    }
-}
-
-std::wstring SystemFolder() {
-    wchar_t folder[MAX_PATH + 1] = {};
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
-    return length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : std::wstring();
-}
-
-// The conversation with one helper, shared by the thread that holds it and
-// the caller, who stops waiting for it at the deadline; whichever lets go
-// last frees it. Everything is made before the thread starts.
+// The conversation with one helper, held by the thread that carries it and
+// by the caller, who stops waiting for it at the deadline; whichever lets
+// go last frees it. Everything is made before the thread starts.
 struct Conversation {
-    std::wstring program;
-    std::wstring commandLine;  // CreateProcessW may write into it
-    std::wstring folder;       // the helper's current folder; empty: this one
-    std::string request;
+    Conversation(std::string requestBytes, std::size_t count) : request(std::move(requestBytes)), answers(count) {}
+
+    wchar_t program[kLongestProgramPath] = {};
+    wchar_t commandLine[kLongestProgramPath + kCommandLineRoom] = {};  // CreateProcessW may write into it
+    wchar_t folder[MAX_PATH + 1] = {};  // the helper's current folder; empty: this one
+    const std::string request;
     CriticalSection answering;
     std::vector<std::optional<AttributeQuery>> answers;  // only while answering is held
+    volatile LONG holders = 1;
 };
+
+// The helper is this very program, started with its switch, in the system
+// folder; false when the system would not tell this program's name.
+bool NameTheHelper(Conversation& conversation) {
+    const DWORD length = GetModuleFileNameW(nullptr, conversation.program, kLongestProgramPath);
+    // A name that fills the buffer may have been cut short.
+    if (length == 0 || length >= kLongestProgramPath) return false;
+    wchar_t* end = conversation.commandLine;
+    *end++ = L'"';
+    end = std::copy(conversation.program, conversation.program + length, end);
+    *end++ = L'"';
+    *end++ = L' ';
+    end = std::copy(kFolderHelperSwitch.begin(), kFolderHelperSwitch.end(), end);
+    *end = L'\0';
+    const UINT folderLength = GetSystemDirectoryW(conversation.folder, MAX_PATH + 1);
+    if (folderLength == 0 || folderLength > MAX_PATH) conversation.folder[0] = L'\0';
+    return true;
+}
+
+struct LetGo {
+    void operator()(Conversation* conversation) const {
+        if (InterlockedDecrement(&conversation->holders) == 0) std::default_delete<Conversation>()(conversation);
+    }
+};
+// One holder's hold on a conversation.
+using Hold = std::unique_ptr<Conversation, LetGo>;
+
+// A second hold on what hold holds.
+Conversation* AnotherHold(const Hold& hold) {
+    InterlockedIncrement(&hold->holders);
+    return hold.get();
+}
 
 // A helper started with bInheritHandles inherits every inheritable handle of
 // this process: the standard handles it was given must not be among them,
@@ -107,9 +125,9 @@ bool StartHelper(Conversation& conversation, UniqueHandle& requestWrite, UniqueH
     startup.hStdOutput = answerWrite.get();
     startup.hStdError = nul.get();
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(conversation.program.c_str(), conversation.commandLine.data(), nullptr, nullptr, TRUE,
-                        DETACHED_PROCESS, nullptr,
-                        conversation.folder.empty() ? nullptr : conversation.folder.c_str(), &startup, &started)) {
+    if (!CreateProcessW(conversation.program, conversation.commandLine, nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                        nullptr, conversation.folder[0] != L'\0' ? conversation.folder : nullptr, &startup,
+                        &started)) {
         return false;
     }
     CloseHandle(started.hThread);
@@ -154,8 +172,8 @@ void ReadAnswers(Conversation& conversation, HANDLE pipe) {
 }
 
 DWORD WINAPI Converse(void* parameter) {
-    const std::unique_ptr<std::shared_ptr<Conversation>> share(static_cast<std::shared_ptr<Conversation>*>(parameter));
-    Conversation& conversation = **share;
+    const Hold hold(static_cast<Conversation*>(parameter));
+    Conversation& conversation = *hold;
     UniqueHandle requestWrite;
     UniqueHandle answerRead;
     if (!StartHelper(conversation, requestWrite, answerRead)) return 1;
@@ -173,22 +191,17 @@ std::vector<std::optional<AttributeQuery>> Win32FolderProber::Ask(const std::vec
     std::vector<std::optional<AttributeQuery>> unanswered(paths.size());
     if (paths.empty()) return unanswered;
 
-    const auto conversation = std::make_shared<Conversation>();
-    conversation->program = ThisProgram();
-    if (conversation->program.empty()) return unanswered;
-    conversation->commandLine = L"\"" + conversation->program + L"\" " + std::wstring(kFolderHelperSwitch);
-    conversation->folder = SystemFolder();
-    conversation->request = EncodeFolderRequest(paths);
-    conversation->answers.resize(paths.size());
+    const Hold conversation(std::make_unique<Conversation>(EncodeFolderRequest(paths), paths.size()).release());
+    if (!NameTheHelper(*conversation)) return unanswered;
 
     const DWORD wait = MillisecondsLeft(deadlineSeconds);
     if (wait == 0) return unanswered;
-    auto share = std::make_unique<std::shared_ptr<Conversation>>(conversation);
-    const UniqueHandle thread(CreateThread(nullptr, kConversationStackBytes, Converse, share.get(),
+    Hold threadHold(AnotherHold(conversation));
+    const UniqueHandle thread(CreateThread(nullptr, kConversationStackBytes, Converse, threadHold.get(),
                                            STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (!thread) return unanswered;
-    // The thread owns its share now.
-    static_cast<void>(share.release());
+    // The thread holds it now.
+    static_cast<void>(threadHold.release());
     WaitForSingleObject(thread.get(), wait);
 
     const Held held(conversation->answering);
