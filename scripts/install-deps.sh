@@ -12,8 +12,10 @@ want=${1:-test}
 pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools util-linux
       wine64 xvfb xdotool imagemagick python3 python3-pefile osslsigncode)
 if [ "$want" = test ]; then
-    # openssl makes the release test's throw-away signing certificate.
-    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip openssl pyflakes3)
+    # openssl makes the release test's throw-away signing certificate; fuse3
+    # and python3-fusepy stand in for a slow file server in the console's
+    # deadline tests.
+    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip openssl pyflakes3 fuse3 python3-fusepy)
 fi
 
 missing=()

@@ -221,8 +221,8 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
     def test_help_and_version_exit_0(self):
         help_text = self.check('--help')
         self.assertEqual(help_text.returncode, 0)
-        self.assertIn(b'Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]\r\n',
-                      help_text.stdout)
+        self.assertIn(b'Usage: tallisk-check [--installed] [--json | --format FORMAT] [--timeout SECONDS]\r\n'
+                      b'                     [RELEASE...]\r\n', help_text.stdout)
         self.assertIn(USAGE_LABELS.encode(), help_text.stdout)
         version = self.check('--version')
         self.assertEqual((version.returncode, version.stdout), (0, b'tallisk-check 1.0.3.0\r\n'))
