@@ -9,14 +9,19 @@ system:
 
     slow_folders.py MOUNTPOINT LOG NAME=SECONDS[:KIND] [...]
 
-Each NAME is an entry in the root of the mount: a folder, or with KIND
-"file" a file, or with KIND "missing" a name that is not there (left out of
-the listing). Every lookup of it or of its attributes waits SECONDS first
-("never": until the file system is taken down, which fails the lookup).
-Nothing is cached by the kernel, so every query reaches the file system.
-Each lookup is logged to LOG as one JSON line {"name", "began", "ended"}
-(time.monotonic(), seconds), so that a test can tell which lookups
-overlapped. One folder query from Windows costs several lookups.
+Each NAME is a folder in the root of the mount holding one slow entry,
+NAME/entry (SlowFolders.path(NAME)): a folder, or with KIND "file" a file,
+or with KIND "missing" a name that is not there (left out of the listing).
+Every lookup of the entry or of its attributes waits SECONDS first ("never":
+until the file system is taken down, which fails the lookup); everything
+else answers at once. Each slow entry has a folder of its own because the
+kernel lets only one lookup at a time run in a folder of this file system
+(it does not ask for parallel lookups): a lookup that never ends would hold
+up every later one beside it. Nothing is cached by the kernel, so every
+query reaches the file system. Each slow lookup is logged to LOG as one JSON
+line {"name", "began", "ended"} (time.monotonic(), seconds), so that a test
+can tell which lookups overlapped. One folder query from Windows costs
+several lookups.
 """
 
 import errno
@@ -32,6 +37,7 @@ from pathlib import Path
 DEBIAN_PYTHON = '/usr/bin/python3'
 NEVER = 'never'
 FOLDER, FILE, MISSING = 'folder', 'file', 'missing'
+ENTRY = 'entry'
 KINDS = (FOLDER, FILE, MISSING)
 
 
@@ -62,20 +68,23 @@ def _serve(mountpoint, log_path, delays):
 
     class Slow(Operations):
         def getattr(self, path, fh=None):
-            if path == '/':
+            parts = path.strip('/').split('/') if path != '/' else []
+            if not parts or (len(parts) == 1 and parts[0] in delays):
                 return attributes[FOLDER]
-            name = path[1:]
-            if name in delays:
-                waited(name)
-                kind = delays[name][1]
+            if len(parts) == 2 and parts[0] in delays and parts[1] == ENTRY:
+                waited(parts[0])
+                kind = delays[parts[0]][1]
                 if kind in attributes:
                     return attributes[kind]
             raise FuseOSError(errno.ENOENT)
 
         def readdir(self, path, fh):
-            if path != '/':
-                raise FuseOSError(errno.ENOENT)
-            return ['.', '..', *(name for name, (_, kind) in delays.items() if kind != MISSING)]
+            if path == '/':
+                return ['.', '..', *delays]
+            name = path.strip('/')
+            if name in delays:
+                return ['.', '..'] + ([] if delays[name][1] == MISSING else [ENTRY])
+            raise FuseOSError(errno.ENOENT)
 
     FUSE(Slow(), mountpoint, foreground=True, nothreads=False, ro=True, attr_timeout=0, entry_timeout=0,
          negative_timeout=0)
@@ -141,6 +150,10 @@ class SlowFolders:
                 self.process.wait(timeout=30)
             self.process.stderr.close()
             self.process = None
+
+    def path(self, name):
+        """The slow entry of NAME."""
+        return self.mountpoint / name / ENTRY
 
     def lookups(self):
         """Every lookup that has ended: [{'name', 'began', 'ended'}], in the order they ended."""

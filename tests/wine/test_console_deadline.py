@@ -92,7 +92,7 @@ class ConsoleDeadline(unittest.TestCase):
         return self.session.winpath(self.root_dir / 'here')
 
     def slow_path(self, name):
-        return self.session.winpath(self.root_dir / 'slow' / name)
+        return self.session.winpath(self.slow.path(name))
 
     def record(self, *paths):
         """Release 8.6's record with these four folder texts, in the 32-bit view."""

@@ -81,10 +81,10 @@ def measure(runs):
     try:
         (root / 'here').mkdir()
         with WineSession('bench-deadline', display=False) as session, \
-                SlowFolders(root / 'slow', {'never': NEVER}):
+                SlowFolders(root / 'slow', {'never': NEVER}) as slow:
             here = session.winpath(root / 'here')
             for name, path in (('APRSYS320_ENGXEQ', here), ('APRSYS320_ENG', here),
-                               ('APRSYS320_GUI', session.winpath(root / 'slow' / 'never')),
+                               ('APRSYS320_GUI', session.winpath(slow.path('never'))),
                                ('ASPENPLUS320_GUIFORMS', here)):
                 reg(session, 'add', KEY, '/v', name, '/t', 'REG_SZ', '/d', path)
             one_run(session)  # warms Wine up; not counted
