@@ -76,14 +76,16 @@ int ReleaseInspection::NotCheckedCount() const {
     return count;
 }
 
-ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system,
-                                 FolderQueries folders) {
-    ReleaseInspection inspection{std::u16string(label), code, KeyPathFor(code), false, {}};
+ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system) {
+    const std::unique_ptr<RegistryKey> key = system.OpenLocalMachineKey(KeyPathFor(code));
+    return InspectValues(label, code, key.get(), system);
+}
+
+ReleaseInspection InspectValues(std::u16string_view label, std::int32_t code, const RegistryKey* key,
+                                const SystemAccess& system, FolderQueries folders) {
+    ReleaseInspection inspection{std::u16string(label), code, KeyPathFor(code), key != nullptr, {}};
     const std::vector<std::u16string>& formats = ValueNameFormats();
     inspection.values.reserve(formats.size());
-
-    const std::unique_ptr<RegistryKey> key = system.OpenLocalMachineKey(inspection.keyPath);
-    inspection.keyOpened = key != nullptr;
 
     ValueBuffer buffer;
     for (const std::u16string& format : formats) {
@@ -92,9 +94,8 @@ ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, c
             buffer.fill(0);
             const ValueQuery query = key->QueryValue(value.name, buffer.data(), kValueByteLimit);
             const StringReading reading = ReadString(query, buffer);
-            // The registry tells the type when it read the value, or when
-            // the value would not fit.
-            if (query.status == 0 || reading.fault == ValueDetail::TooLong) value.type = query.type;
+            // Only a value that was read has a type worth keeping.
+            if (query.status == 0) value.type = query.type;
             value.detail = reading.fault;
             value.error = reading.error;
             if (reading.text) {

@@ -27,6 +27,16 @@ struct ValueInspection {
     std::uint32_t waitedSeconds = 0;         // NotChecked: how long the answer was awaited
 };
 
+// Where a release's setup record was found, judged from the status of each
+// open across the registry views.
+enum class RecordState {
+    Present,        // its Destinations key opened in the 32-bit view
+    Absent,         // no product key ASPENPLUS<code> in any view
+    Incomplete,     // the product key is there, its Destinations key is not
+    Only64BitView,  // the product key is in the 64-bit view alone
+    Unreadable,     // an open failed otherwise (recordError tells how)
+};
+
 // Everything one inspection found; the report text is derived from it.
 struct ReleaseInspection {
     std::u16string label;
@@ -34,6 +44,10 @@ struct ReleaseInspection {
     std::u16string keyPath;
     bool keyOpened;
     std::vector<ValueInspection> values;  // in template order
+    // Told apart only by the console's inspection across the views; the
+    // dialog's reads the 32-bit view alone.
+    RecordState record = RecordState::Present;
+    std::optional<std::uint32_t> recordError = std::nullopt;  // Unreadable: the Windows error
 
     // The problem lines of its report block: the key line and one per value
     // that was checked and is not ok.
@@ -46,15 +60,19 @@ struct ReleaseInspection {
 // The value-name templates in inspection order, filled on first use.
 const std::vector<std::u16string>& ValueNameFormats();
 
-// When InspectRelease asks about the folder that a readable full path
-// names: at once, or later, with the folders of other releases, by a caller
-// that waits for the answers only until a deadline. A value left for later
-// awaits its answer (AwaitsFolderAnswer) until JudgeFolder or MarkUnanswered
+ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system);
+
+// When an inspection asks about the folder that a readable full path names:
+// at once, or later, with the folders of other releases, by a caller that
+// waits for the answers only until a deadline. A value left for later awaits
+// its answer (AwaitsFolderAnswer) until JudgeFolder or MarkUnanswered
 // settles it; until then it reads as not checked.
 enum class FolderQueries { AskNow, Later };
 
-ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system,
-                                 FolderQueries folders = FolderQueries::AskNow);
+// The same inspection of the values below a key already opened (or not:
+// null), keyOpened told by key.
+ReleaseInspection InspectValues(std::u16string_view label, std::int32_t code, const RegistryKey* key,
+                                const SystemAccess& system, FolderQueries folders = FolderQueries::AskNow);
 
 bool AwaitsFolderAnswer(const ValueInspection& value);
 // Settles a value awaiting its answer with the folder query's answer...

@@ -92,6 +92,8 @@ void AppendRelease(std::string& out, const ReleaseInspection& inspection) {
     // Installed means the setup record's key opened; the same fact as
     // keyOpened, named for the question a collector asks.
     out += std::string("      \"installed\": ") + Bool(inspection.keyOpened) + ',' + kLineEnd;
+    out += std::string("      \"record\": \"") + RecordStateName(inspection.record) + "\"," + kLineEnd;
+    if (inspection.recordError) out += "      \"error\": " + std::to_string(*inspection.recordError) + ',' + kLineEnd;
     out += std::string("      \"problems\": ") + Bool(inspection.HasProblem()) + ',' + kLineEnd;
     out += "      \"values\": [";
     out += kLineEnd;
@@ -103,6 +105,12 @@ void AppendRelease(std::string& out, const ReleaseInspection& inspection) {
     out += "      ]";
     out += kLineEnd;
     out += "    }";
+}
+
+void AppendUnknownRecord(std::string& out, const UnknownRecord& record) {
+    out += "    {\"code\": " + std::to_string(record.code);
+    out += ", \"view\": " + std::to_string(record.view);
+    out += ", \"keyPath\": " + JsonString(record.keyPath) + '}';
 }
 
 }  // namespace
@@ -128,7 +136,7 @@ std::string RegistryTypeName(std::uint32_t type) {
 }
 
 std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
-                         std::string_view verdict) {
+                         const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict) {
     std::string out = "{";
     out += kLineEnd;
     out += "  \"schema\": " + std::to_string(kJsonSchema) + ',' + kLineEnd;
@@ -148,6 +156,15 @@ std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInsp
     for (std::size_t i = 0; i < inspections.size(); ++i) {
         AppendRelease(out, inspections[i]);
         if (i + 1 < inspections.size()) out += ',';
+        out += kLineEnd;
+    }
+    out += "  ],";
+    out += kLineEnd;
+    out += "  \"unknownRecords\": [";
+    out += kLineEnd;
+    for (std::size_t i = 0; i < unknownRecords.size(); ++i) {
+        AppendUnknownRecord(out, unknownRecords[i]);
+        if (i + 1 < unknownRecords.size()) out += ',';
         out += kLineEnd;
     }
     out += "  ]";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "release_check.h"
+#include "setup_records.h"
 
 // "ok", "not found" or "not a directory".
 const char* ValueStateName(ValueState state);
@@ -36,12 +37,14 @@ struct JsonHeader {
 std::string RegistryTypeName(std::uint32_t type);
 
 // {schema, tool: {name, version}, computer, checkedAt, verdict, problems,
-//  releases: [{label, code, keyPath, keyOpened, installed, problems,
-//              values: [{name, state, path, detail[, type][, error]}]}]}
+//  releases: [{label, code, keyPath, keyOpened, installed, record[, error],
+//              problems, values: [{name, state, path, detail[, type][, error]}]}],
+//  unknownRecords: [{code, view, keyPath}]}
 // path is null when nothing readable was stored, detail null for a value
 // that is ok; type comes with "wrong type", error wherever a Windows call
-// failed. Indented, lines ending in CR LF.
+// failed (for a release, the open that made its record unreadable).
+// Indented, lines ending in CR LF.
 // verdict is the run's one verdict by name ("problem", "not checked" or
 // "ok"), decided by the caller.
 std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
-                         std::string_view verdict);
+                         const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict);

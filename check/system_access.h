@@ -1,11 +1,12 @@
 // The narrow seam between the release check and the machine: registry reads
-// below HKEY_LOCAL_MACHINE (32-bit view) and folder attribute queries.
-// Windows provides one implementation, the unit tests an in-memory one.
+// below HKEY_LOCAL_MACHINE and folder attribute queries. Windows provides one
+// implementation, the unit tests an in-memory one.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 inline constexpr std::uint32_t kDirectoryAttribute = 0x10;
@@ -39,11 +40,43 @@ public:
                                   std::uint32_t byteCapacity) const = 0;
 };
 
+// The registry views of 64-bit Windows, by the width of the programs that
+// see each without asking. 32-bit Windows has one, counted as the 32-bit one.
+enum class RegView { Bits32 = 32, Bits64 = 64 };
+
+// An open as the registry reports it: the key on status 0, else the status.
+struct KeyOpening {
+    std::int32_t status;
+    std::unique_ptr<RegistryKey> key;
+};
+
+// The names of a key's subkeys: the status of opening the key, then of the
+// listing, which is 0 only when it went to the end. A listing that failed
+// keeps the names read before the failure.
+struct SubkeyListing {
+    std::int32_t openStatus;
+    std::int32_t listStatus;
+    std::vector<std::u16string> names;
+};
+
 class SystemAccess {
 public:
     virtual ~SystemAccess() = default;
-    // Opens path below HKEY_LOCAL_MACHINE for reading; null when that fails.
+    // Opens path below HKEY_LOCAL_MACHINE in the 32-bit view for reading;
+    // null when that fails.
     virtual std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const = 0;
     // The attribute bits of path, or kInvalidFileAttributes with the reason.
     virtual AttributeQuery FileAttributes(const std::u16string& path) const = 0;
+
+    // Whether the machine has the 64-bit view beside the 32-bit one: on
+    // 64-bit Windows, not on 32-bit Windows.
+    virtual bool Has64BitView() const;
+    // Opens path below HKEY_LOCAL_MACHINE in view for reading, read-only.
+    virtual KeyOpening OpenKeyInView(const std::u16string& path, RegView view) const;
+    // Lists the subkeys of path below HKEY_LOCAL_MACHINE in view.
+    virtual SubkeyListing ListSubkeys(const std::u16string& path, RegView view) const;
+    // The defaults above serve a machine known only through
+    // OpenLocalMachineKey: one view, every failed open taken for a missing
+    // key, and no subkeys. The Windows machine and the in-memory one tell
+    // the truth instead.
 };

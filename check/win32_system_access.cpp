@@ -60,7 +60,30 @@ private:
 struct KeyGuard {
     HKEY key = nullptr;
     ~KeyGuard() { if (key) RegCloseKey(key); }
+    KeyGuard() = default;
+    KeyGuard(const KeyGuard&) = delete;
+    KeyGuard& operator=(const KeyGuard&) = delete;
 };
+
+// A 32-bit process sees the 32-bit view unasked, on any Windows; a 64-bit
+// one must name it. The 64-bit view is asked for only where there is one.
+REGSAM ViewAccess(RegView view) {
+    if (view == RegView::Bits64) return KEY_READ | KEY_WOW64_64KEY;
+    return kReadAccess;
+}
+
+bool HasTwoViews() {
+#ifdef _WIN64
+    return true;
+#else
+    // FALSE on 32-bit Windows: a 32-bit process there is not under WOW64.
+    BOOL underWow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &underWow64) && underWow64;
+#endif
+}
+
+// A registry name is at most 255 characters.
+constexpr DWORD kKeyNameUnits = 256;
 
 }  // namespace
 
@@ -73,6 +96,46 @@ std::unique_ptr<RegistryKey> Win32SystemAccess::OpenLocalMachineKey(const std::u
     auto key = std::make_unique<Win32RegistryKey>(guard.key);
     guard.key = nullptr;
     return key;
+}
+
+bool Win32SystemAccess::Has64BitView() const {
+    static const bool twoViews = HasTwoViews();
+    return twoViews;
+}
+
+KeyOpening Win32SystemAccess::OpenKeyInView(const std::u16string& path, RegView view) const {
+    KeyGuard guard;
+    const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path), 0, ViewAccess(view), &guard.key);
+    if (status != ERROR_SUCCESS) {
+        guard.key = nullptr;
+        return {static_cast<std::int32_t>(status), nullptr};
+    }
+    auto key = std::make_unique<Win32RegistryKey>(guard.key);
+    guard.key = nullptr;
+    return {0, std::move(key)};
+}
+
+SubkeyListing Win32SystemAccess::ListSubkeys(const std::u16string& path, RegView view) const {
+    SubkeyListing listing{0, 0, {}};
+    KeyGuard guard;
+    const LSTATUS opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path), 0, ViewAccess(view), &guard.key);
+    if (opened != ERROR_SUCCESS) {
+        guard.key = nullptr;
+        listing.openStatus = static_cast<std::int32_t>(opened);
+        return listing;
+    }
+    wchar_t name[kKeyNameUnits];
+    for (DWORD index = 0;; ++index) {
+        DWORD units = kKeyNameUnits;
+        const LSTATUS status = RegEnumKeyExW(guard.key, index, name, &units, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status != ERROR_SUCCESS) {
+            listing.listStatus = static_cast<std::int32_t>(status);
+            break;
+        }
+        listing.names.emplace_back(reinterpret_cast<const char16_t*>(name), units);
+    }
+    return listing;
 }
 
 AttributeQuery Win32SystemAccess::FileAttributes(const std::u16string& path) const {

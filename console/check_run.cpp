@@ -1,7 +1,10 @@
 #include "check_run.h"
 
+#include <algorithm>
+
 #include "nagios_line.h"
 #include "output_format.h"
+#include "setup_records.h"
 #include "tool_identity.h"
 
 namespace {
@@ -41,11 +44,26 @@ ExitStatus StatusFor(OutputFormat format, Verdict verdict) {
 RunOutcome InspectMachine(const Command& command, const SystemAccess& system, FolderProber& folders) {
     RunOutcome outcome;
     outcome.inspections.reserve(command.releases.size());
-    for (const ReleaseEntry& release : command.releases) {
-        ReleaseInspection inspection = InspectRelease(release.label, release.code, system, FolderQueries::Later);
-        if (command.installedOnly && !inspection.keyOpened) continue;
+    for (const RunRelease& release : command.releases) {
+        ReleaseInspection inspection =
+            InspectSetupRecord(release.label, release.code, system, FolderQueries::Later);
+        // A record that is there in any form is checked, so that one that is
+        // misplaced, incomplete or unreadable shows as a problem.
+        if (command.installedOnly && inspection.record == RecordState::Absent) continue;
         outcome.inspections.push_back(std::move(inspection));
     }
+    // A run over the whole machine answers for every record on it.
+    if (!command.releasesNamed) {
+        const RecordListing listing = ListSetupRecords(system);
+        for (const ListedRecord& record : listing.records) {
+            const bool known = std::any_of(command.catalogue.begin(), command.catalogue.end(),
+                                           [&](const RunRelease& release) { return release.code == record.code; });
+            if (!known) outcome.unknownRecords.push_back({record.code, static_cast<int>(record.view), KeyPathFor(record.code)});
+        }
+        outcome.recordListError = listing.error;
+    }
+    // Last, once the registry has been read: the folders' answers are
+    // awaited until the deadline.
     SettleFolders(outcome.inspections, folders, command.timeoutSeconds);
     return outcome;
 }
@@ -93,6 +111,12 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
         break;
     case OutputFormat::Nagios:
         result.out = NagiosOutput(report);
+        break;
+    case OutputFormat::Prometheus:
+        result.out = PrometheusOutput(report);
+        break;
+    case OutputFormat::Junit:
+        result.out = JunitOutput(report);
         break;
     }
     return result;

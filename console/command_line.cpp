@@ -11,19 +11,40 @@ namespace {
 // that a pasted page of text still gives one readable line.
 constexpr std::size_t kQuotedArgumentUnits = 48;
 
-std::vector<ReleaseEntry> Catalogue() {
-    std::vector<ReleaseEntry> rows;
-    for (const ReleaseEntry* row = ReleaseTable; row->code != CHECK_ALL; ++row) rows.push_back(*row);
+std::vector<RunRelease> Catalogue() {
+    std::vector<RunRelease> rows;
+    for (const ReleaseEntry* row = ReleaseTable; row->code != CHECK_ALL; ++row) rows.push_back({row->label, row->code});
     return rows;
 }
 
 std::u16string KnownLabels() {
     std::u16string labels;
-    for (const ReleaseEntry& row : Catalogue()) {
+    for (const RunRelease& row : Catalogue()) {
         if (!labels.empty()) labels.append(u", ");
         labels.append(row.label);
     }
     return labels;
+}
+
+constexpr std::size_t kMaxAddedLabelUnits = 16;
+constexpr std::int32_t kHighestAddedCode = 99999;
+
+bool IsLabelUnit(char16_t unit) {
+    return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
+           unit == u'.' || unit == u'_' || unit == u'-';
+}
+
+// A whole number from 1 to 99999, digits alone.
+std::optional<std::int32_t> AddedCode(std::u16string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::int32_t code = 0;
+    for (const char16_t unit : text) {
+        if (unit < u'0' || unit > u'9') return std::nullopt;
+        code = code * 10 + (unit - u'0');
+        if (code > kHighestAddedCode) return std::nullopt;
+    }
+    if (code < 1) return std::nullopt;
+    return code;
 }
 
 // The argument as quoted in the error line. Control characters would break
@@ -54,6 +75,9 @@ bool IsOption(std::u16string_view argument) {
 
 constexpr std::u16string_view kFormatOption = u"--format";
 constexpr std::u16string_view kFormatPrefix = u"--format=";
+constexpr std::u16string_view kFormatNames = u"text, json, nagios, prometheus or junit";
+constexpr std::u16string_view kOutputOption = u"--output";
+constexpr std::u16string_view kOutputPrefix = u"--output=";
 
 constexpr std::u16string_view kTimeoutOption = u"--timeout";
 constexpr std::u16string_view kTimeoutPrefix = u"--timeout=";
@@ -77,6 +101,8 @@ std::optional<OutputFormat> FormatNamed(std::u16string_view name) {
     if (name == u"text") return OutputFormat::Text;
     if (name == u"json") return OutputFormat::Json;
     if (name == u"nagios") return OutputFormat::Nagios;
+    if (name == u"prometheus") return OutputFormat::Prometheus;
+    if (name == u"junit") return OutputFormat::Junit;
     return std::nullopt;
 }
 
@@ -111,7 +137,7 @@ private:
     // An empty result when the format was taken; the usage error otherwise.
     std::optional<Command> TakeFormat(Command& command, std::u16string_view name) {
         const std::optional<OutputFormat> format = FormatNamed(name);
-        if (!format) return UsageError(u"unknown format " + Quoted(name) + u" (text, json or nagios)");
+        if (!format) return UsageError(u"unknown format " + Quoted(name) + u" (" + std::u16string(kFormatNames) + u")");
         if (formatGiven_ && command.format != *format) return UsageError(u"more than one output format");
         command.format = *format;
         formatGiven_ = true;
@@ -126,12 +152,58 @@ private:
         timeoutGiven_ = true;
         return std::nullopt;
     }
+    std::optional<Command> TakeOutput(Command& command, std::u16string_view file) {
+        if (file.empty()) return UsageError(u"--output needs a file name");
+        if (!command.outputFile.empty()) return UsageError(u"more than one --output");
+        command.outputFile = file;
+        return std::nullopt;
+    }
+    // An empty result when the release was added to the catalogue; the
+    // usage error otherwise.
+    std::optional<Command> TakeRelease(std::vector<RunRelease>& catalogue, std::u16string_view definition) const;
 
     const std::vector<std::u16string_view>& arguments_;
     const bool nagios_;
     bool formatGiven_ = false;
     bool timeoutGiven_ = false;
 };
+
+constexpr std::u16string_view kReleaseOption = u"--release";
+constexpr std::u16string_view kReleasePrefix = u"--release=";
+
+// The parts joined into one text: one call, in place of a chain of string
+// concatenations at each use.
+std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
+    std::u16string text;
+    for (const std::u16string_view part : parts) text.append(part);
+    return text;
+}
+
+std::optional<Command> Parser::TakeRelease(std::vector<RunRelease>& catalogue, std::u16string_view definition) const {
+    const std::size_t equals = definition.find(u'=');
+    if (equals == std::u16string_view::npos) return UsageError(Joined({u"--release ", Quoted(definition), u" is not LABEL=CODE"}));
+    std::u16string_view label = definition.substr(0, equals);
+    const std::u16string_view codeText = definition.substr(equals + 1);
+    if (!label.empty() && (label.front() == u'V' || label.front() == u'v')) label.remove_prefix(1);
+    bool labelFits = !label.empty() && label.size() <= kMaxAddedLabelUnits;
+    for (const char16_t unit : label) labelFits = labelFits && IsLabelUnit(unit);
+    if (!labelFits) {
+        return UsageError(Joined({u"--release label ", Quoted(definition.substr(0, equals)),
+                                  u" is not 1 to 16 of 0-9 A-Z a-z . _ -"}));
+    }
+    const std::optional<std::int32_t> code = AddedCode(codeText);
+    if (!code) {
+        return UsageError(Joined({u"--release code ", Quoted(codeText), u" is not a whole number from 1 to 99999"}));
+    }
+    for (const RunRelease& known : catalogue) {
+        if (known.label == label) return UsageError(Joined({u"--release label ", Quoted(label), u" is taken already"}));
+        if (known.code == *code) {
+            return UsageError(Joined({u"--release code ", Quoted(codeText), u" is taken already, by ", known.label}));
+        }
+    }
+    catalogue.push_back({std::u16string(label), *code});
+    return std::nullopt;
+}
 
 Command Parser::Parse() {
     // --help and --version first, so that "7.2 --help" is a stray argument
@@ -147,15 +219,16 @@ Command Parser::Parse() {
         return command;
     }
 
-    const std::vector<ReleaseEntry> catalogue = Catalogue();
-    std::vector<bool> chosen(catalogue.size(), false);
     Command command;
+    command.catalogue = Catalogue();
+    // Names are looked up once every --release is known, wherever it stood.
+    std::vector<std::u16string_view> names;
     for (std::size_t i = 0; i < arguments_.size(); ++i) {
         const std::u16string_view argument = arguments_[i];
         if (argument == u"--json") {
             if (auto error = TakeFormat(command, u"json")) return *error;
         } else if (argument == kFormatOption) {
-            if (i + 1 == arguments_.size()) return UsageError(u"--format needs a value: text, json or nagios");
+            if (i + 1 == arguments_.size()) return UsageError(u"--format needs a value: " + std::u16string(kFormatNames));
             if (auto error = TakeFormat(command, arguments_[++i])) return *error;
         } else if (argument.substr(0, kFormatPrefix.size()) == kFormatPrefix) {
             if (auto error = TakeFormat(command, argument.substr(kFormatPrefix.size()))) return *error;
@@ -164,6 +237,16 @@ Command Parser::Parse() {
             if (auto error = TakeTimeout(command, arguments_[++i])) return *error;
         } else if (argument.substr(0, kTimeoutPrefix.size()) == kTimeoutPrefix) {
             if (auto error = TakeTimeout(command, argument.substr(kTimeoutPrefix.size()))) return *error;
+        } else if (argument == kOutputOption) {
+            if (i + 1 == arguments_.size()) return UsageError(u"--output needs a file name");
+            if (auto error = TakeOutput(command, arguments_[++i])) return *error;
+        } else if (argument.substr(0, kOutputPrefix.size()) == kOutputPrefix) {
+            if (auto error = TakeOutput(command, argument.substr(kOutputPrefix.size()))) return *error;
+        } else if (argument == kReleaseOption) {
+            if (i + 1 == arguments_.size()) return UsageError(u"--release needs a value: LABEL=CODE");
+            if (auto error = TakeRelease(command.catalogue, arguments_[++i])) return *error;
+        } else if (argument.substr(0, kReleasePrefix.size()) == kReleasePrefix) {
+            if (auto error = TakeRelease(command.catalogue, argument.substr(kReleasePrefix.size()))) return *error;
         } else if (argument == u"--installed") {
             command.installedOnly = true;
         } else if (argument.empty()) {
@@ -171,13 +254,19 @@ Command Parser::Parse() {
         } else if (IsOption(argument)) {
             return UsageError(u"unknown option " + Quoted(argument));
         } else {
-            const std::u16string_view name = ReleaseName(argument);
-            const auto found = std::find_if(catalogue.begin(), catalogue.end(),
-                                            [&](const ReleaseEntry& row) { return name == row.label; });
-            if (found == catalogue.end()) return UsageError(u"unknown release " + Quoted(argument));
-            chosen[static_cast<std::size_t>(found - catalogue.begin())] = true;
-            command.releasesNamed = true;
+            names.push_back(argument);
         }
+    }
+
+    const std::vector<RunRelease>& catalogue = command.catalogue;
+    std::vector<bool> chosen(catalogue.size(), false);
+    for (const std::u16string_view argument : names) {
+        const std::u16string_view name = ReleaseName(argument);
+        const auto found = std::find_if(catalogue.begin(), catalogue.end(),
+                                        [&](const RunRelease& row) { return name == row.label; });
+        if (found == catalogue.end()) return UsageError(u"unknown release " + Quoted(argument));
+        chosen[static_cast<std::size_t>(found - catalogue.begin())] = true;
+        command.releasesNamed = true;
     }
 
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
@@ -203,26 +292,28 @@ std::u16string_view ReleaseName(std::u16string_view argument) {
 std::u16string HelpText() {
     std::u16string text;
     const auto line = [&text](std::u16string_view content) { text.append(content).append(u"\r\n"); };
-    line(u"Usage: tallisk-check [--installed] [--json | --format FORMAT] [--timeout SECONDS]");
-    line(u"                     [RELEASE...]");
+    line(u"Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]");
     line(u"       tallisk-check --help | --version");
     line(u"");
     line(u"Checks the Aspen Plus setup records of this machine: for each release, its");
     line(u"key in the 32-bit registry view and the four folders recorded there. With no");
     line(u"RELEASE every known release is checked; the text is then the same as the");
-    line(u"dialog's Check All (each report followed by an empty line). One RELEASE gives");
-    line(u"just its report; several give theirs in the order below, each followed by an");
-    line(u"empty line. A RELEASE may carry a leading V (V8.6).");
+    line(u"dialog's Check All (each report followed by an empty line), then a block naming");
+    line(u"the records, in either view, of releases not known here (not checked). One");
+    line(u"RELEASE gives just its report; several give theirs in the order below, each");
+    line(u"followed by an empty line. A RELEASE may carry a leading V (V8.6).");
     line(u"");
     line(u"Releases: " + KnownLabels());
     line(u"");
-    line(u"  --installed      check only the releases whose setup record is present");
+    line(u"  --installed      check only the releases with a record in either view");
+    line(u"  --release LABEL=CODE  know release LABEL, recorded as ASPENPLUS<CODE>");
+    line(u"                   (LABEL 1-16 of 0-9 A-Z a-z . _ -, CODE 1-99999); repeatable");
     line(u"  --json           print one JSON document instead of the report text");
-    line(u"  --format FORMAT  text (the default), json (as --json), or nagios: one");
-    line(u"                   status line for monitoring systems");
-    line(u"  --timeout SECONDS");
-    line(u"                   finish within SECONDS (1 to 3600, default 10); a folder");
-    line(u"                   that has not answered by then is reported as not checked");
+    line(u"  --format FORMAT  text (the default), json (as --json), nagios (a status");
+    line(u"                   line for monitoring), prometheus (metrics) or junit");
+    line(u"  --output FILE    write the report to FILE, replacing it whole");
+    line(u"  --timeout SECONDS  finish within SECONDS (1 to 3600, default 10); a folder");
+    line(u"                   not answered by then is reported as not checked");
     line(u"  --help           print this help and exit (also -h, /?)");
     line(u"  --version        print the version and exit");
     line(u"");

@@ -1,17 +1,20 @@
 // What tallisk-check is asked to do, decided from its arguments alone.
 //
-//   tallisk-check [--installed] [--json | --format text|json|nagios] [--timeout SECONDS] [RELEASE...]
+//   tallisk-check [--installed] [--json | --format text|json|nagios|prometheus|junit]
+//                 [--release LABEL=CODE]... [--output FILE] [--timeout SECONDS] [RELEASE...]
 //   tallisk-check --help | --version
 //
-// No RELEASE checks every catalogued release. Releases are given by label,
-// as shown or with a leading V or v and surrounding spaces ("V8.6",
-// " 8.6 "); they run in catalogue order and once each however often they
-// are named. --installed keeps, of those, the ones whose setup record key
-// opens. The text for a single named release is exactly its block; for any
-// other selection each block is followed by an empty line, as in Check All.
-// --timeout bounds the whole run, folder queries included (whole seconds,
-// 1 to 3600; --timeout=SECONDS too). --help and --version stand alone:
-// anything beside them is a stray argument.
+// No RELEASE checks every release of the run's catalogue: the table's rows,
+// then each --release in the order given. Releases are given by label, as
+// shown or with a leading V or v and surrounding spaces ("V8.6", " 8.6 ");
+// they run in catalogue order and once each however often they are named.
+// --installed keeps, of those, the ones whose setup record is anywhere to be
+// seen (not absent). The text for a single named release is exactly its
+// block; for any other selection each block is followed by an empty line, as
+// in Check All. --output sends the report to FILE in place of standard
+// output. --timeout bounds the whole run, folder queries included (whole
+// seconds, 1 to 3600; --timeout=SECONDS too). --help and --version stand
+// alone: anything beside them is a stray argument.
 #pragma once
 
 #include <cstdint>
@@ -23,21 +26,29 @@
 #include "report_text.h"
 
 enum class Action { Check, Help, Version, UsageError };
+enum class OutputFormat { Text, Json, Nagios, Prometheus, Junit };
 
 // As long as monitoring plugins are given by default.
 inline constexpr std::uint32_t kDefaultTimeoutSeconds = 10;
 inline constexpr std::uint32_t kLongestTimeoutSeconds = 3600;
-enum class OutputFormat { Text, Json, Nagios };
+
+// A release of this run's catalogue.
+struct RunRelease {
+    std::u16string label;
+    std::int32_t code;
+};
 
 struct Command {
     Action action = Action::Check;
-    std::vector<ReleaseEntry> releases;  // Check: in catalogue order, each once
+    std::vector<RunRelease> releases;   // Check: in catalogue order, each once
+    std::vector<RunRelease> catalogue;  // Check: every release this run knows
     ReportLayout layout = ReportLayout::BlocksWithSpacing;
     // On a usage error too: a monitoring system that asked for its format
     // must be answered in it.
     OutputFormat format = OutputFormat::Text;
     bool installedOnly = false;
     bool releasesNamed = false;  // some RELEASE was given, rather than all
+    std::u16string outputFile;   // --output: where the report goes; empty for standard output
     // The report is complete this long after the process started; a folder
     // that has not answered by then is not checked.
     std::uint32_t timeoutSeconds = kDefaultTimeoutSeconds;

@@ -23,6 +23,10 @@ struct UtcTime {
 // "2026-12-16T04:48:20Z": ISO 8601, UTC.
 std::u16string Iso8601(const UtcTime& time);
 
+// Seconds since 1970-01-01 00:00:00 UTC (Unix time), by the Gregorian
+// calendar alone: no time zone or C library clock is consulted.
+std::int64_t SecondsSince1970(const UtcTime& time);
+
 class ConsoleHost {
 public:
     virtual ~ConsoleHost() = default;
@@ -37,4 +41,8 @@ public:
     // The NetBIOS name; none when the system would not tell it.
     virtual std::optional<std::u16string> ComputerName() const = 0;
     virtual UtcTime Now() const = 0;
+    // Replaces the file at path with text (UTF-8, as written to a file or
+    // pipe) whole or not at all; 0, or the Windows error that stopped it,
+    // with the file as it was.
+    virtual std::uint32_t WriteOutputFile(const std::u16string& path, std::u16string_view text) = 0;
 };

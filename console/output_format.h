@@ -25,3 +25,8 @@ std::u16string TextOutput(const RunReport& report);
 std::u16string JsonOutput(const RunReport& report);
 // One monitoring status line.
 std::u16string NagiosOutput(const RunReport& report);
+// Prometheus text exposition (a textfile collector's *.prom file): LF line
+// ends, a final LF, HELP and TYPE for every metric.
+std::u16string PrometheusOutput(const RunReport& report);
+// One JUnit XML test suite, a test case per release checked.
+std::u16string JunitOutput(const RunReport& report);

@@ -9,14 +9,7 @@
 #include <vector>
 
 #include "release_check.h"
-
-// A setup record on the machine of a release this run's catalogue does not
-// hold: it was seen, but nothing in it was checked.
-struct UnknownRecord {
-    std::int32_t code;
-    int view;                // the registry view it was listed in: 32 or 64
-    std::u16string keyPath;  // its Destinations key below HKEY_LOCAL_MACHINE
-};
+#include "setup_records.h"
 
 struct RunOutcome {
     std::vector<ReleaseInspection> inspections;  // the releases checked, in catalogue order

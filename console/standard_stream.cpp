@@ -46,9 +46,11 @@ DWORD WriteBytes(HANDLE file, std::string_view bytes) {
     return ERROR_SUCCESS;
 }
 
+}  // namespace
+
 // Encodes through a buffer on the stack, so that writing allocates nothing
 // and so cannot fail for want of memory once the text is made.
-DWORD WriteUtf8(HANDLE file, std::u16string_view text) {
+std::uint32_t WriteUtf8(void* file, std::u16string_view text) {
     char piece[4096];
     while (!text.empty()) {
         const std::size_t count = EncodeUtf8Part(text, piece, sizeof piece);
@@ -56,8 +58,6 @@ DWORD WriteUtf8(HANDLE file, std::u16string_view text) {
     }
     return ERROR_SUCCESS;
 }
-
-}  // namespace
 
 std::uint32_t WriteStandard(StandardStream stream, std::u16string_view text) {
     if (text.empty()) return ERROR_SUCCESS;

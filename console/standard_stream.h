@@ -12,3 +12,7 @@
 // without the stream (no handle at all: nobody to tell); otherwise the
 // Windows error that stopped the write.
 std::uint32_t WriteStandard(StandardStream stream, std::u16string_view text);
+
+// Writes text to an open file as UTF-8, allocating nothing; 0 or the
+// Windows error that stopped it.
+std::uint32_t WriteUtf8(void* file, std::u16string_view text);

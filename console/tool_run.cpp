@@ -1,22 +1,27 @@
 #include "tool_run.h"
 
 #include <new>
-#include <string>
 
 #include "check_run.h"
 #include "command_line.h"
 #include "nagios_line.h"
+#include "release_catalogue.h"
 #include "tool_identity.h"
 
 namespace {
 
-std::u16string WriteFailure(std::uint32_t error, const ConsoleHost& host) {
-    const std::string code = std::to_string(error);
-    std::u16string text = u"could not write to standard output";
+// Why the report could not be written: where to ("standard output", or
+// the file as given, quoted with control characters shown as '?' so that
+// it stays one line) and the system's reason.
+std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_t error, const ConsoleHost& host) {
+    std::u16string text = u"could not write ";
+    if (quoted) text.push_back(u'"');
+    for (const char16_t unit : where) text.push_back(unit < 0x20 || unit == 0x7F ? u'?' : unit);
+    if (quoted) text.push_back(u'"');
     const std::u16string message = host.ErrorMessage(error);
     if (!message.empty()) text.append(u": ").append(message);
-    text.append(u" (error ").append(code.begin(), code.end()).append(u")");
-    return ErrorLine(text);
+    text.append(u" (error ").append(DecimalText(error)).append(u")");
+    return text;
 }
 
 // For what follows the verdict: nothing written after it may change the
@@ -63,9 +68,21 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
         const Command command = ParseCommandLine(arguments);
         nagios = command.format == OutputFormat::Nagios;
         const RunResult result = RunCommand(command, system, host, folders);
+        // --output: the report replaces the file only once the check has
+        // its verdict; usage errors and failures leave the file as it was.
+        if (command.action == Action::Check && !command.outputFile.empty()) {
+            if (const std::uint32_t error = host.WriteOutputFile(command.outputFile, result.out)) {
+                const std::u16string reason = WriteFailure(command.outputFile, true, error, host);
+                if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(reason));
+                WriteQuietly(host, StandardStream::Error, ErrorLine(reason));
+                return kExitFailure;
+            }
+            WriteQuietly(host, StandardStream::Error, result.err);
+            return result.status;
+        }
         outputStarted = true;
         if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
-            host.Write(StandardStream::Error, WriteFailure(error, host));
+            host.Write(StandardStream::Error, ErrorLine(WriteFailure(u"to standard output", false, error, host)));
             return kExitFailure;
         }
         // Standard output holds the verdict now: its explanation is written

@@ -14,7 +14,9 @@
 // failure leaves standard output empty rather than partial. Any status but
 // 0 comes with one line on standard error saying why (written as best it
 // can be: standard error may be gone too); a report that could not be
-// written gives 3 and the system's reason.
+// written gives 3 and the system's reason. With --output the report
+// replaces that file instead, whole, and only when the check reached its
+// verdict; a file that could not be replaced gives 3, the file untouched.
 // Folders are asked about through folders, which waits for them only until
 // the run's timeout; without it, each is awaited in turn.
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "output_file.h"
 #include "standard_stream.h"
+#include "win32_file_access.h"
 
 namespace {
 
@@ -48,4 +50,9 @@ UtcTime Win32ConsoleHost::Now() const {
     SYSTEMTIME now = {};
     GetSystemTime(&now);
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+std::uint32_t Win32ConsoleHost::WriteOutputFile(const std::u16string& path, std::u16string_view text) {
+    Win32FileAccess files;
+    return ReplaceWhole(files, path, text);
 }

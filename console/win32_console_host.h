@@ -1,5 +1,5 @@
 // tallisk-check's surroundings on Windows: the process's standard handles,
-// the system's messages, its computer name and clock. Every call exists on
+// the system's messages, its computer name and clock, and the report file. Every call exists on
 // Windows XP.
 #pragma once
 
@@ -11,4 +11,5 @@ public:
     std::u16string ErrorMessage(std::uint32_t error) const override;
     std::optional<std::u16string> ComputerName() const override;
     UtcTime Now() const override;
+    std::uint32_t WriteOutputFile(const std::u16string& path, std::u16string_view text) override;
 };

@@ -12,10 +12,14 @@ want=${1:-test}
 pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools util-linux
       wine64 xvfb xdotool imagemagick python3 python3-pefile osslsigncode)
 if [ "$want" = test ]; then
-    # openssl makes the release test's throw-away signing certificate; fuse3
-    # and python3-fusepy stand in for a slow file server in the console's
-    # deadline tests.
-    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip openssl pyflakes3 fuse3 python3-fusepy)
+    # openssl makes the release test's throw-away signing certificate;
+    # promtool (prometheus), python3-prometheus-client and python3-junitparser
+    # read the console's metrics and JUnit XML back; libexpat1-dev is the XML
+    # parser of the JUnit writer's fuzz target, nlohmann-json3-dev the JSON
+    # parser of the console JSON's fuzz target; fuse3 and python3-fusepy
+    # stand in for a slow file server in the console's deadline tests.
+    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev nlohmann-json3-dev xclip openssl pyflakes3
+           prometheus python3-prometheus-client python3-junitparser libexpat1-dev fuse3 python3-fusepy)
 fi
 
 missing=()
@@ -48,8 +52,16 @@ fi
 if [ "$want" = test ]; then
     qemu=/usr/local/lib/tallisk/qemu-i386
     if [ ! -x $qemu ]; then
-        uri=$(apt-get indextargets --format '$(URI)' 'Created-By: Packages' | grep -m1 -o '^.*/debian/' || true)
-        [ -n "$uri" ] || uri=http://deb.debian.org/debian/
+        # The archive that serves bookworm's main component, as apt itself
+        # is configured (either source-file format); no other source is
+        # guessed.
+        uri=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 'Release: bookworm' \
+              'Component: main' | sed -n 1p || true)
+        if [ -z "$uri" ]; then
+            echo "install-deps: apt has no source for bookworm main configured, so bookworm-backports" \
+                 "(for qemu-user) has no archive to come from; add the machine's Debian source and run again" >&2
+            exit 1
+        fi
         list=/etc/apt/sources.list.d/tallisk-backports.list
         [ -f $list ] || echo "deb $uri bookworm-backports main" > $list
         updated=no; apt_update

@@ -11,7 +11,7 @@ const char* const kAllLabels[] = {"2006.5", "7.2", "7.3", "7.3.2", "8.0", "8.2",
 
 std::vector<std::string> Labels(const Command& command) {
     std::vector<std::string> labels;
-    for (const ReleaseEntry& release : command.releases) labels.push_back(ToUtf8(release.label));
+    for (const RunRelease& release : command.releases) labels.push_back(ToUtf8(release.label));
     return labels;
 }
 
@@ -163,11 +163,11 @@ TEST(ParseCommandLine, RejectsWhatItDoesNotKnowWithOneLineNamingTheReleasesAndHe
         {{u"9.9", u"-h"}, "stray argument \"9.9\" beside -h"},
         {{u"--installed", u"--help"}, "stray argument \"--installed\" beside --help"},
         {{u"--INSTALLED"}, "unknown option \"--INSTALLED\""},
-        {{u"--format"}, "--format needs a value: text, json or nagios"},
-        {{u"7.2", u"--format"}, "--format needs a value: text, json or nagios"},
-        {{u"--format", u"xml"}, "unknown format \"xml\" (text, json or nagios)"},
-        {{u"--format="}, "unknown format \"\" (text, json or nagios)"},
-        {{u"--format", u"NAGIOS"}, "unknown format \"NAGIOS\" (text, json or nagios)"},
+        {{u"--format"}, "--format needs a value: text, json, nagios, prometheus or junit"},
+        {{u"7.2", u"--format"}, "--format needs a value: text, json, nagios, prometheus or junit"},
+        {{u"--format", u"xml"}, "unknown format \"xml\" (text, json, nagios, prometheus or junit)"},
+        {{u"--format="}, "unknown format \"\" (text, json, nagios, prometheus or junit)"},
+        {{u"--format", u"NAGIOS"}, "unknown format \"NAGIOS\" (text, json, nagios, prometheus or junit)"},
         {{u"--json", u"--format", u"nagios"}, "more than one output format"},
         {{u"--format=text", u"--json"}, "more than one output format"},
         {{u"--formats"}, "unknown option \"--formats\""},

@@ -32,7 +32,7 @@ ValueInspection Value(std::u16string name, ValueState state, std::u16string path
 // The JSON line of the one value of an inspection.
 std::string ValueLine(const ValueInspection& value) {
     const ReleaseInspection inspection{u"7.2", 240, u"K", true, {value}};
-    const std::string json = ReleasesJson(kHeader, {inspection}, "problem");
+    const std::string json = ReleasesJson(kHeader, {inspection}, {}, "problem");
     const std::size_t start = json.find("        {\"name\"");
     return json.substr(start + 8, json.find("\r\n", start) - start - 8);
 }
@@ -100,7 +100,7 @@ TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
          Value(u"APRSYS320_ENG", ValueState::NotADirectory, u"", ValueDetail::NotAbsolute, 1),
          Value(u"APRSYS320_GUI", ValueState::NotADirectory, u"D:\\Ingenier\u00eda", ValueDetail::Missing, 2, 3),
          Value(u"ASPENPLUS320_GUIFORMS", ValueState::Ok, u"D:\\f", ValueDetail::None, 1)}};
-    EXPECT_EQ(ReleasesJson(kHeader, {sound, broken}, "problem"),
+    EXPECT_EQ(ReleasesJson(kHeader, {sound, broken}, {}, "problem"),
               std::string(kHeaderLines) +
               "  \"verdict\": \"problem\",\r\n"
               "  \"problems\": true,\r\n"
@@ -111,6 +111,7 @@ TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
               "      \"keyPath\": \"SOFTWARE\\\\AspenTech\\\\Setup\\\\Products\\\\ASPENPLUS240\\\\Destinations\",\r\n"
               "      \"keyOpened\": true,\r\n"
               "      \"installed\": true,\r\n"
+              "      \"record\": \"present\",\r\n"
               "      \"problems\": false,\r\n"
               "      \"values\": [\r\n"
               "        {\"name\": \"APRSYS240_ENGXEQ\", \"state\": \"ok\", \"path\": \"C:\\\\A\\\\engxeq\", \"detail\": null},\r\n"
@@ -125,6 +126,7 @@ TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
               "      \"keyPath\": \"SOFTWARE\\\\AspenTech\\\\Setup\\\\Products\\\\ASPENPLUS320\\\\Destinations\",\r\n"
               "      \"keyOpened\": true,\r\n"
               "      \"installed\": true,\r\n"
+              "      \"record\": \"present\",\r\n"
               "      \"problems\": true,\r\n"
               "      \"values\": [\r\n"
               "        {\"name\": \"APRSYS320_ENGXEQ\", \"state\": \"not found\", \"path\": null, "
@@ -136,28 +138,32 @@ TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
               "        {\"name\": \"ASPENPLUS320_GUIFORMS\", \"state\": \"ok\", \"path\": \"D:\\\\f\", \"detail\": null}\r\n"
               "      ]\r\n"
               "    }\r\n"
+              "  ],\r\n"
+              "  \"unknownRecords\": [\r\n"
               "  ]\r\n"
               "}\r\n");
 }
 
 TEST(ReleasesJson, AKeyThatDidNotOpenIsAProblemAndCodesKeepTheirSign) {
-    const ReleaseInspection missing{u"x", -42, u"K", false, {}};
-    const std::string json = ReleasesJson(kHeader, {missing}, "problem");
+    const ReleaseInspection missing{u"x", -42, u"K", false, {}, RecordState::Absent};
+    const std::string json = ReleasesJson(kHeader, {missing}, {}, "problem");
     EXPECT_NE(json.find("  \"problems\": true,\r\n"), std::string::npos);
     EXPECT_NE(json.find("      \"code\": -42,\r\n"), std::string::npos);
-    EXPECT_NE(json.find("      \"keyOpened\": false,\r\n      \"installed\": false,\r\n      \"problems\": true,\r\n"),
+    EXPECT_NE(json.find("      \"keyOpened\": false,\r\n      \"installed\": false,\r\n      \"record\": \"absent\",\r\n"
+                        "      \"problems\": true,\r\n"),
               std::string::npos);
     EXPECT_NE(json.find("      \"values\": [\r\n      ]\r\n"), std::string::npos);
 }
 
 TEST(ReleasesJson, NothingInspectedIsNoProblem) {
-    EXPECT_EQ(ReleasesJson(kHeader, {}, "ok"),
-              std::string(kHeaderLines) + "  \"verdict\": \"ok\",\r\n  \"problems\": false,\r\n  \"releases\": [\r\n  ]\r\n}\r\n");
+    EXPECT_EQ(ReleasesJson(kHeader, {}, {}, "ok"),
+              std::string(kHeaderLines) + "  \"verdict\": \"ok\",\r\n  \"problems\": false,\r\n  \"releases\": [\r\n  ],\r\n"
+                                           "  \"unknownRecords\": [\r\n  ]\r\n}\r\n");
 }
 
 TEST(ReleasesJson, HeaderTextsAreEscapedAndAnUnknownComputerIsNull) {
     const JsonHeader header{u"t\"k", u"2.0", std::nullopt, u"1999-01-02T03:04:05Z"};
-    const std::string json = ReleasesJson(header, {}, "ok");
+    const std::string json = ReleasesJson(header, {}, {}, "ok");
     const std::string start =
         "{\r\n"
         "  \"schema\": 3,\r\n"
@@ -168,7 +174,7 @@ TEST(ReleasesJson, HeaderTextsAreEscapedAndAnUnknownComputerIsNull) {
         "  \"problems\": false,\r\n";
     EXPECT_EQ(json.substr(0, start.size()), start);
     const JsonHeader wide{u"tallisk-check", u"1", u"PC-\u00c9T\u00c9", u"x"};
-    EXPECT_NE(ReleasesJson(wide, {}, "ok").find("  \"computer\": \"PC-\\u00c9T\\u00c9\",\r\n"), std::string::npos);
+    EXPECT_NE(ReleasesJson(wide, {}, {}, "ok").find("  \"computer\": \"PC-\\u00c9T\\u00c9\",\r\n"), std::string::npos);
 }
 
 TEST(ReleasesJson, EachDetailWithItsTypeOrError) {

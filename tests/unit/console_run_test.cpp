@@ -232,7 +232,8 @@ TEST(RunCommand, InstalledCombinesWithJson) {
     EXPECT_EQ(some.find("\"installed\": false"), std::string::npos);
 
     const RunResult none = RunWith({u"--json", u"--installed"}, FakeSystemAccess());
-    EXPECT_NE(ToUtf8(none.out).find("  \"problems\": false,\r\n  \"releases\": [\r\n  ]\r\n}\r\n"), std::string::npos);
+    EXPECT_NE(ToUtf8(none.out).find("  \"problems\": false,\r\n  \"releases\": [\r\n  ],\r\n"
+                                       "  \"unknownRecords\": [\r\n  ]\r\n}\r\n"), std::string::npos);
     EXPECT_EQ(none.status, kExitNoProblem);
     EXPECT_EQ(none.err, u"");
 }
@@ -429,4 +430,12 @@ TEST(RunTool, RunningOutOfMemoryExits3SayingSoAndNagiosHearsUnknown) {
     EXPECT_EQ(nagios.status, kNagiosUnknown);
     EXPECT_EQ(nagios.out, "TALLISK UNKNOWN - out of memory\n");
     EXPECT_EQ(nagios.err, "tallisk-check: out of memory\r\n");
+
+    // Even when saying so runs out of memory too, the run ends with its
+    // status rather than escaping the failure path.
+    FakeConsoleHost starved;
+    starved.errorWriteRunsOutOfMemory = true;
+    const ToolRun silent = RunToolWith({u"--format", u"nagios"}, machine, starved);
+    EXPECT_EQ(silent.status, kNagiosUnknown);
+    EXPECT_EQ(silent.out, "TALLISK UNKNOWN - out of memory\n");
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ public:
     }
     std::optional<std::u16string> ComputerName() const override { return computer; }
     UtcTime Now() const override { return now; }
+    std::uint32_t WriteOutputFile(const std::u16string& path, std::u16string_view text) override {
+        if (fileFailure) return fileFailure;
+        files[path] = text;
+        return 0;
+    }
 
     static constexpr std::uint32_t kDiskFull = 112;
 
@@ -35,4 +41,6 @@ public:
     bool errorWriteRunsOutOfMemory = false;  // as encoding the line for standard error would
     std::optional<std::u16string> computer = u"WS-0042";
     UtcTime now{2026, 12, 16, 4, 5, 6};
+    std::map<std::u16string, std::u16string> files;  // what WriteOutputFile wrote, by path
+    std::uint32_t fileFailure = 0;                    // the error every WriteOutputFile fails with
 };

@@ -62,6 +62,12 @@ Said Word(const RunOutcome& outcome, OutputFormat format) {
     case OutputFormat::Nagios:
         out = NagiosOutput(report);
         break;
+    case OutputFormat::Prometheus:
+        out = PrometheusOutput(report);
+        break;
+    case OutputFormat::Junit:
+        out = JunitOutput(report);
+        break;
     }
     return {ToUtf8(out), {}, StatusFor(format, verdict)};
 }
@@ -89,20 +95,27 @@ TEST(Verdict, EveryFormWordsTheOneVerdict) {
         int status;
         int nagiosStatus;
         const char* json;
+        const char* prometheus;  // the tallisk_verdict sample
+        const char* junit;       // the suite's counts
         const char* nagios;
     } cases[] = {
-        {"all sound", sound, Verdict::Ok, 0, 0, "ok",
+        {"all sound", sound, Verdict::Ok, 0, 0, "ok", "tallisk_verdict 0\n",
+         "tests=\"1\" failures=\"0\" errors=\"0\"",
          "TALLISK OK - 1 release checked, no problem found | problems=0;;0;0 checked=1;;;0 unchecked=0;0;;0\n"},
-        {"a folder without an answer", slow, Verdict::NotChecked, 4, 1, "not checked",
+        {"a folder without an answer", slow, Verdict::NotChecked, 4, 1, "not checked", "tallisk_verdict 1\n",
+         "tests=\"2\" failures=\"0\" errors=\"1\"",
          "TALLISK WARNING - not checked: 1 folder query got no answer in time (8.6: APRSYS320_GUI) "
          "| problems=0;;0;0 checked=2;;;0 unchecked=1;0;;0\n"},
-        {"a record of an unknown release", unknown, Verdict::NotChecked, 4, 1, "not checked",
+        {"a record of an unknown release", unknown, Verdict::NotChecked, 4, 1, "not checked", "tallisk_verdict 1\n",
+         "tests=\"2\" failures=\"0\" errors=\"1\"",
          "TALLISK WARNING - not checked: setup record ASPENPLUS390 (32-bit view) of a release this tool does not "
          "know | problems=0;;0;0 checked=1;;;0 unchecked=1;0;;0\n"},
         {"a record list that could not be read", unlisted, Verdict::NotChecked, 4, 1, "not checked",
+         "tallisk_verdict 1\n", "tests=\"1\" failures=\"0\" errors=\"1\"",
          "TALLISK WARNING - not checked: the list of setup records could not be read (error 5) "
          "| problems=0;;0;0 checked=0;;;0 unchecked=0;0;;0\n"},
-        {"a problem beside what was not checked", broken, Verdict::Problem, 1, 2, "problem",
+        {"a problem beside what was not checked", broken, Verdict::Problem, 1, 2, "problem", "tallisk_verdict 2\n",
+         "tests=\"3\" failures=\"1\" errors=\"2\"",
          "TALLISK CRITICAL - 8.4: 1 problem; not checked: 1 folder query got no answer in time (8.6: "
          "APRSYS320_GUI), setup record ASPENPLUS390 (32-bit view) of a release this tool does not know "
          "| problems=1;;0;0 checked=2;;;0 unchecked=2;0;;0\n"},
@@ -116,6 +129,12 @@ TEST(Verdict, EveryFormWordsTheOneVerdict) {
         const Said nagios = Word(c.outcome, OutputFormat::Nagios);
         EXPECT_EQ(nagios.status, c.nagiosStatus) << c.what;
         EXPECT_EQ(nagios.out, c.nagios) << c.what;
+        const Said prometheus = Word(c.outcome, OutputFormat::Prometheus);
+        EXPECT_EQ(prometheus.status, c.status) << c.what;
+        EXPECT_NE(prometheus.out.find(std::string("\n") + c.prometheus), std::string::npos) << c.what;
+        const Said junit = Word(c.outcome, OutputFormat::Junit);
+        EXPECT_EQ(junit.status, c.status) << c.what;
+        EXPECT_NE(junit.out.find(c.junit), std::string::npos) << c.what << junit.out;
     }
 }
 

@@ -66,9 +66,11 @@ SAMPLE_DETAILS = {
     '8.4': {'APRSYS300_ENGXEQ': 'not absolute'},
     '8.6': {},
 }
-INSTALLED = ['7.2', '7.3', '7.3.2', '8.0', '8.4', '8.6']  # on the sample machine
-NAGIOS_INSTALLED = ('TALLISK CRITICAL - 7.3: 1 problem, 7.3.2: 1 problem, 8.0: 2 problems, 8.4: 1 problem'
-                    ' | problems=4;;0;0 checked=6;;;0 unchecked=0;0;;0\n')
+# On the sample machine: every release with a record, 8.2's in the 64-bit
+# view only.
+INSTALLED = ['7.2', '7.3', '7.3.2', '8.0', '8.2', '8.4', '8.6']
+NAGIOS_INSTALLED = ('TALLISK CRITICAL - 7.3: 1 problem, 7.3.2: 1 problem, 8.0: 2 problems, 8.2: 5 problems,'
+                    ' 8.4: 1 problem | problems=5;;0;0 checked=7;;;0 unchecked=0;0;;0\n')
 
 
 def explanation(stderr):
@@ -85,6 +87,9 @@ def wine_says(session, *command):
     result = subprocess.run(wine_command(*command), env=session.env, stdin=subprocess.DEVNULL,
                             capture_output=True, check=True, timeout=60)
     return result.stdout.decode('utf-8', 'replace').strip()
+
+
+SEM_FAILCRITICALERRORS, SEM_NOOPENFILEERRORBOX = 0x0001, 0x8000
 
 
 def utc_now():
@@ -207,7 +212,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
             (['--version', '8.6'], 'stray argument "8.6" beside --version'),
             ([''], 'stray argument ""'),
             (['V 8.6'], 'unknown release "V 8.6"'),
-            (['--format', 'xml'], 'unknown format "xml" (text, json or nagios)'),
+            (['--format', 'xml'], 'unknown format "xml" (text, json, nagios, prometheus or junit)'),
             (['x' * 5000], 'unknown release "' + 'x' * 48 + '..."'),
         ]
         for args, problem in cases:
@@ -221,8 +226,8 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
     def test_help_and_version_exit_0(self):
         help_text = self.check('--help')
         self.assertEqual(help_text.returncode, 0)
-        self.assertIn(b'Usage: tallisk-check [--installed] [--json | --format FORMAT] [--timeout SECONDS]\r\n'
-                      b'                     [RELEASE...]\r\n', help_text.stdout)
+        self.assertIn(b'Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]\r\n',
+                      help_text.stdout)
         self.assertIn(USAGE_LABELS.encode(), help_text.stdout)
         version = self.check('--version')
         self.assertEqual((version.returncode, version.stdout), (0, b'tallisk-check 1.0.3.0\r\n'))
@@ -235,7 +240,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertTrue(all(b < 0x80 for b in result.stdout), 'the JSON document is not plain ASCII')
         document = json.loads(result.stdout.decode('ascii'))
 
-        self.assertEqual(list(document), ['schema', 'tool', 'computer', 'checkedAt', 'verdict', 'problems', 'releases'])
+        self.assertEqual(list(document), ['schema', 'tool', 'computer', 'checkedAt', 'verdict', 'problems', 'releases',
+                                          'unknownRecords'])
+        self.assertEqual(document['unknownRecords'], [])
         self.assertEqual(document['schema'], 3)
         self.assertEqual(document['verdict'], 'problem')
         self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': '1.0.3.0'})
@@ -261,10 +268,10 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                     if state == 'not found':
                         self.assertIsNone(value['path'], value['name'])
                     elif state == 'not a directory':
-                        # The report shows control characters as U+FFFD; the
-                        # JSON keeps the stored text.
-                        self.assertEqual(re.sub('[\x00-\x1f\x7f]', '\ufffd', value['path']), shown_path,
-                                         value['name'])
+                        # The report shows control characters and Unicode line
+                        # ends as U+FFFD; the JSON keeps the stored text.
+                        self.assertEqual(re.sub('[\x00-\x1f\x7f\x85\u2028\u2029]', '\ufffd', value['path']),
+                                         shown_path, value['name'])
                     else:
                         self.assertTrue(self.names_folder(value['path']), value)
 
@@ -290,6 +297,35 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         checked = datetime.datetime.strptime(document['checkedAt'], '%Y-%m-%dT%H:%M:%S%z')
         self.assertTrue(before <= checked <= after, (before, checked, after))
 
+    def test_checked_at_is_utc_in_a_time_zone_far_from_it(self):
+        # Fourteen hours east of UTC, so a local time would fall far outside
+        # the window the check ran in. Wine takes its zone from TZ; cmd's
+        # %TIME% shows that it did.
+        zone = {'TZ': 'Pacific/Kiritimati'}
+        cmd = self.session.prefix / 'drive_c' / 'windows' / 'system32' / 'cmd.exe'
+        hours = {(utc_now().hour + 14) % 24}
+        local = self.session.run(cmd, '/c', 'echo %TIME%', env=zone)
+        hours.add((utc_now().hour + 14) % 24)
+        hour = int(local.stdout.decode().strip().split(':')[0])
+        self.assertIn(hour, hours, 'Wine did not take the time zone:\n' + local.transcript())
+
+        before = utc_now()
+        result = self.session.run(CHECK64, '--json', '7.2', env=zone)
+        after = utc_now()
+        checked_at = json.loads(result.stdout)['checkedAt']
+        checked = datetime.datetime.strptime(checked_at, '%Y-%m-%dT%H:%M:%SZ').replace(tzinfo=datetime.timezone.utc)
+        self.assertTrue(before <= checked <= after, (before, checked_at, after))
+
+    def test_start_up_makes_drive_errors_quiet(self):
+        # Wine shows no drive error boxes, and tells no other process's
+        # error mode; its relay log shows what the program asks for.
+        result = self.session.run(CHECK64, '7.2', env={'WINEDEBUG': '+relay'}, timeout=180)
+        log = (result.stderr + result.wine_log).decode('utf-8', 'replace')
+        modes = [int(mode, 16) for mode in re.findall(r'Call KERNEL32\.SetErrorMode\(([0-9a-f]+)\)', log)]
+        quiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX
+        self.assertTrue(modes, 'SetErrorMode was never called')
+        self.assertEqual(modes[-1] & quiet, quiet, [hex(mode) for mode in modes])
+
     def test_json_details_give_the_type_and_the_windows_error(self):
         releases = {r['label']: r for r in json.loads(self.check('--json').stdout)['releases']}
         values = {v['name']: v for r in releases.values() for v in r['values']}
@@ -308,9 +344,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertEqual(result.stdout, b''.join(self.expected[label] + b'\r\n' for label in INSTALLED))
         self.assertEqual(result.returncode, 1)
         self.assertEqual(explanation(result.stderr),
-                         'problems found in 4 of 6 releases checked: 7.3, 7.3.2, 8.0, 8.4')
+                         'problems found in 5 of 7 releases checked: 7.3, 7.3.2, 8.0, 8.2, 8.4')
 
-        sound = self.check('--installed', '8.2', '7.2', '8.6')
+        sound = self.check('--installed', '2006.5', '7.2', '8.6')
         self.assertEqual((sound.returncode, sound.stderr), (0, b''))
         self.assertEqual(sound.stdout, self.expected['7.2'] + b'\r\n' + self.expected['8.6'] + b'\r\n')
 
@@ -318,7 +354,9 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         result = self.check('--installed', '--json')
         document = json.loads(result.stdout)
         self.assertEqual([r['label'] for r in document['releases']], INSTALLED)
-        self.assertTrue(all(r['installed'] for r in document['releases']))
+        self.assertEqual({r['label']: r['record'] for r in document['releases'] if r['record'] != 'present'},
+                         {'8.2': '64-bit view only'})
+        self.assertEqual([r['label'] for r in document['releases'] if not r['installed']], ['8.2'])
         self.assertIs(document['problems'], True)
         self.assertEqual(result.returncode, 1)
 
@@ -592,6 +630,24 @@ class ConsoleDetailsOfTheCaseTable(unittest.TestCase):
                     fields = {k: v for k, v in value.items() if k not in ('name', 'state', 'path', 'detail')}
                     self.assertEqual(fields, extra, value)
                     self.assertEqual(value['state'], 'not found' if detail in REGISTRY_DETAILS else 'not a directory')
+
+
+    def test_unicode_line_ends_stay_in_the_json_and_out_of_the_text(self):
+        # Python's splitlines, like JavaScript, ends a line at each of them.
+        root = self.root_dir / 'unicode-line-ends'
+        root.mkdir()
+        winroot = self.session.winpath(root)
+        expected = run_fixture(self.session, 'apply-case', 'Unicode line ends in stored text are shown as U+FFFD',
+                               winroot)
+        text = self.session.run(CHECK64, self.LABEL).stdout
+        self.assertEqual(text, expected)
+        self.assertEqual(len(text.decode('utf-8').splitlines()), 4, text)
+
+        values = json.loads(self.session.run(CHECK64, '--json', self.LABEL).stdout)['releases'][0]['values']
+        self.assertEqual([value['path'] for value in values[:3]],
+                         [winroot + '\\engxeq\u2028No problems found.',
+                          winroot + '\\eng\u2029APRSYS240_ENG not found in registry',
+                          winroot + '\\gui\x85Checking Version 8.6'])
 
 
 class ConsoleExecutableStructure(unittest.TestCase):

@@ -72,14 +72,16 @@ class ReleaseExe(SampleMachineCase):
         self.assert_closes_by_itself(program)
 
     def test_installed_releases_as_a_monitoring_line(self):
-        # Without a view flag the PE32 build reads Wow6432Node, where the six
-        # installed sample releases are; 2006.5 and 8.2 have no record there.
+        # Without a view flag the PE32 build reads Wow6432Node, where six
+        # sample releases are; 8.2's record is in the 64-bit view alone,
+        # which it lists too, and 2006.5 has none.
         result = self.session.run(RELEASE_CHECK, '--installed', '--format', 'nagios', timeout=180)
         self.assertEqual(result.stdout, b'TALLISK CRITICAL - 7.3: 1 problem, 7.3.2: 1 problem, 8.0: 2 problems, '
-                                        b'8.4: 1 problem | problems=4;;0;0 checked=6;;;0 unchecked=0;0;;0\n')
+                                        b'8.2: 5 problems, 8.4: 1 problem | problems=5;;0;0 checked=7;;;0 '
+                                        b'unchecked=0;0;;0\n')
         self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr, b'tallisk-check: problems found in 4 of 6 releases checked: '
-                                        b'7.3, 7.3.2, 8.0, 8.4\r\n')
+        self.assertEqual(result.stderr, b'tallisk-check: problems found in 5 of 7 releases checked: '
+                                        b'7.3, 7.3.2, 8.0, 8.2, 8.4\r\n')
 
 
 if __name__ == '__main__':

@@ -1,0 +1,110 @@
+// The run as a JUnit XML test suite, for pipelines that validate
+// workstation images: a test case per release checked, failed when its
+// report block has a problem, in error when something in it could not be
+// checked. A setup record of an unknown release, and a list of records that
+// could not be read, are test cases in error too, so that nothing left
+// unchecked reads as a pass.
+#include "output_format.h"
+
+#include "release_catalogue.h"
+#include "xml_text.h"
+
+namespace {
+
+void AppendDecimal(std::u16string& out, std::size_t value) {
+    out.append(DecimalText(static_cast<std::int64_t>(value)));
+}
+
+void AppendCounted(std::u16string& out, int count, std::u16string_view singular, std::u16string_view plural) {
+    out.append(DecimalText(count)).append(u" ").append(count == 1 ? singular : plural);
+}
+
+// A release's message: its problems, then the folder queries without an
+// answer.
+std::u16string ReleaseMessage(const ReleaseInspection& inspection) {
+    std::u16string message;
+    if (const int problems = inspection.ProblemCount()) AppendCounted(message, problems, u"problem", u"problems");
+    if (const int unanswered = inspection.NotCheckedCount()) {
+        if (!message.empty()) message.append(u"; ");
+        AppendCounted(message, unanswered, u"folder query", u"folder queries");
+        message.append(u" got no answer in time");
+    }
+    return message;
+}
+
+enum class CaseResult { Passed, Failure, Error };
+
+// The test cases, counted as they are written.
+struct Suite {
+    std::u16string_view className;
+    std::u16string cases;
+    std::size_t tests = 0;
+    std::size_t failures = 0;
+    std::size_t errors = 0;
+
+    void Add(std::u16string_view name, CaseResult result = CaseResult::Passed, std::u16string_view message = {},
+             std::u16string_view text = {}) {
+        ++tests;
+        cases.append(u"  <testcase classname=\"");
+        AppendXmlAttribute(cases, className);
+        cases.append(u"\" name=\"");
+        AppendXmlAttribute(cases, name);
+        if (result == CaseResult::Passed) {
+            cases.append(u"\"/>\n");
+            return;
+        }
+        const bool failure = result == CaseResult::Failure;
+        ++(failure ? failures : errors);
+        const std::u16string_view element = failure ? u"failure" : u"error";
+        cases.append(u"\">\n    <").append(element);
+        cases.append(failure ? u" type=\"problem\" message=\"" : u" type=\"not checked\" message=\"");
+        AppendXmlAttribute(cases, message);
+        cases.append(u"\">");
+        AppendXmlContent(cases, text);
+        cases.append(u"</").append(element).append(u">\n  </testcase>\n");
+    }
+};
+
+}  // namespace
+
+std::u16string JunitOutput(const RunReport& report) {
+    const RunOutcome& outcome = report.outcome;
+    const std::u16string computer = report.computer.value_or(u"");
+    const std::u16string className = computer.empty() ? u"tallisk" : u"tallisk." + computer;
+    Suite suite{className, {}};
+
+    for (const ReleaseInspection& inspection : outcome.inspections) {
+        // A problem outranks what could not be checked beside it.
+        const CaseResult result = inspection.HasProblem()             ? CaseResult::Failure
+                                  : inspection.NotCheckedCount() > 0 ? CaseResult::Error
+                                                                       : CaseResult::Passed;
+        suite.Add(inspection.label, result, ReleaseMessage(inspection), FormatReport(inspection));
+    }
+    for (const UnknownRecord& record : outcome.unknownRecords) {
+        const std::u16string view = u" (" + DecimalText(record.view) + u"-bit view)";
+        suite.Add(FormatWithCode(u"ASPENPLUS%3d", record.code) + view, CaseResult::Error,
+                  u"setup record of a release this tool does not know",
+                  u"HKEY_LOCAL_MACHINE\\" + record.keyPath + view);
+    }
+    if (outcome.recordListError) {
+        const std::u16string reason =
+            u"the list of setup records could not be read (error " + DecimalText(*outcome.recordListError) + u")";
+        suite.Add(u"setup records", CaseResult::Error, reason, reason);
+    }
+    if (suite.tests == 0) {
+        // An empty suite fails most pipelines: say why nothing was checked.
+        suite.Add(report.command.releasesNamed ? u"none of the named releases is installed"
+                                               : u"no known release is installed");
+    }
+
+    std::u16string xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"tallisk\" hostname=\"";
+    AppendXmlAttribute(xml, computer);
+    xml.append(u"\" timestamp=\"").append(Iso8601(report.checkedAt)).append(u"\" tests=\"");
+    AppendDecimal(xml, suite.tests);
+    xml.append(u"\" failures=\"");
+    AppendDecimal(xml, suite.failures);
+    xml.append(u"\" errors=\"");
+    AppendDecimal(xml, suite.errors);
+    xml.append(u"\" skipped=\"0\">\n").append(suite.cases).append(u"</testsuite>\n");
+    return xml;
+}

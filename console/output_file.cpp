@@ -1,0 +1,31 @@
+#include "output_file.h"
+
+#include "windows_error_codes.h"
+
+namespace {
+
+// A reader holding the file open makes the move fail for a moment.
+bool IsPassing(std::uint32_t error) {
+    return error == kErrorSharingViolation || error == kErrorAccessDenied || error == kErrorLockViolation;
+}
+
+}  // namespace
+
+std::u16string TemporaryFileFor(const std::u16string& path) { return path + u".tallisk-tmp"; }
+
+std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u16string_view text) {
+    const std::u16string temporary = TemporaryFileFor(path);
+    files.Delete(temporary);
+    const FileAccess::Written written = files.WriteNew(temporary, text);
+    if (written.error != 0) {
+        if (written.created) files.Delete(temporary);
+        return written.error;
+    }
+    std::uint32_t error = files.MoveReplacing(temporary, path);
+    for (std::uint32_t retry = 0; error != 0 && IsPassing(error) && retry < kReplaceRetries; ++retry) {
+        files.Pause(kReplaceRetryPauseMs);
+        error = files.MoveReplacing(temporary, path);
+    }
+    if (error != 0) files.Delete(temporary);
+    return error;
+}

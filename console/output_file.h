@@ -1,0 +1,49 @@
+// Replaces a report file whole or not at all, so that a collector reading it
+// at any moment sees the last complete report, and a failed run leaves the
+// last good one in place: the report goes to a temporary file beside it,
+// flushed to disk, which is then moved over it in one step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The few file operations the replacement needs; Windows provides one
+// implementation, the unit tests a scripted one. Each gives 0 or the
+// Windows error that stopped it.
+class FileAccess {
+public:
+    virtual ~FileAccess() = default;
+
+    struct Written {
+        std::uint32_t error;
+        bool created;  // whether a file was left behind at path
+    };
+    // Creates path, which must not exist yet, writes text to it as UTF-8
+    // and flushes it to disk. The file is not shared until it is closed.
+    virtual Written WriteNew(const std::u16string& path, std::u16string_view text) = 0;
+    // Moves from over to in one step, replacing to, written through to disk.
+    virtual std::uint32_t MoveReplacing(const std::u16string& from, const std::u16string& to) = 0;
+    virtual std::uint32_t Delete(const std::u16string& path) = 0;
+    virtual void Pause(std::uint32_t milliseconds) = 0;
+};
+
+// Errors of a file that another process holds open, besides access denied.
+inline constexpr std::uint32_t kErrorSharingViolation = 32;
+inline constexpr std::uint32_t kErrorLockViolation = 33;
+
+// How long a reader holding the file may delay its replacement.
+inline constexpr std::uint32_t kReplaceRetries = 10;
+inline constexpr std::uint32_t kReplaceRetryPauseMs = 10;
+
+// "<path>.tallisk-tmp": in the same folder, so that the move is a rename;
+// ending in neither .prom nor .json, so that no collector reads it
+// half-written.
+std::u16string TemporaryFileFor(const std::u16string& path);
+
+// Removes the temporary file a killed run left behind, if any (one that
+// a running run holds open cannot be removed, and that run's report is
+// then not overwritten by a second one). Then writes text in the temporary
+// file and moves it over path, retrying while a reader holds path. 0, or
+// the error, with path as it was and no temporary file left.
+std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u16string_view text);

@@ -1,0 +1,92 @@
+// The run as metrics for a Prometheus textfile collector. Labels carry only
+// what the catalogue defines (release label, code, value name): a stored
+// folder text never becomes a label, so no registry content can add series
+// or break a line.
+#include "output_format.h"
+
+#include "release_catalogue.h"
+
+// tallisk_verdict is the verdict's weight, so that "> 0" means not sound.
+static_assert(static_cast<int>(Verdict::Ok) == 0 && static_cast<int>(Verdict::NotChecked) == 1 &&
+                  static_cast<int>(Verdict::Problem) == 2,
+              "tallisk_verdict: 0 ok, 1 not checked, 2 problem");
+
+namespace {
+
+// Appends a label as the text format writes it, its value quoted with
+// backslash, double quote and line feed escaped.
+void AppendLabel(std::u16string& out, std::u16string_view name, std::u16string_view value) {
+    out.append(name).append(u"=\"");
+    for (const char16_t c : value) {
+        if (c == u'\\' || c == u'"') out.push_back(u'\\');
+        if (c == u'\n') {
+            out.append(u"\\n");
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back(u'"');
+}
+
+// HELP and TYPE of the metric whose samples follow.
+void Family(std::u16string& out, std::u16string_view name, std::u16string_view help) {
+    out.append(u"# HELP ").append(name).append(u" ").append(help);
+    out.append(u"\n# TYPE ").append(name).append(u" gauge\n");
+}
+
+// A sample of a release, or of one of its values: 1 when it holds, else 0.
+void Sample(std::u16string& out, std::u16string_view name, const ReleaseInspection& inspection,
+            const ValueInspection* value, bool holds) {
+    out.append(name);
+    AppendLabel(out, u"{release", inspection.label);
+    AppendLabel(out, u",code", DecimalText(inspection.code));
+    if (value) AppendLabel(out, u",value", value->name);
+    out.append(holds ? u"} 1\n" : u"} 0\n");
+}
+
+void Single(std::u16string& out, std::u16string_view name, std::u16string_view help, std::int64_t value) {
+    Family(out, name, help);
+    out.append(name).append(u" ").append(DecimalText(value)).append(u"\n");
+}
+
+}  // namespace
+
+std::u16string PrometheusOutput(const RunReport& report) {
+    const RunOutcome& outcome = report.outcome;
+    std::u16string out;
+    Single(out, u"tallisk_verdict", u"The run's verdict: 0 ok, 1 not checked, 2 problem.",
+           static_cast<std::int64_t>(report.verdict));
+
+    // A metric without samples (a run that checked no release) is left out
+    // whole, HELP and TYPE included.
+    if (!outcome.inspections.empty()) {
+        Family(out, u"tallisk_release_problem", u"Whether the release's report block has a problem line.");
+        for (const ReleaseInspection& inspection : outcome.inspections) {
+            Sample(out, u"tallisk_release_problem", inspection, nullptr, inspection.HasProblem());
+        }
+        Family(out, u"tallisk_release_installed", u"Whether the release's setup record key opens.");
+        for (const ReleaseInspection& inspection : outcome.inspections) {
+            Sample(out, u"tallisk_release_installed", inspection, nullptr, inspection.keyOpened);
+        }
+    }
+
+    bool anyChecked = false;
+    for (const ReleaseInspection& inspection : outcome.inspections) {
+        for (const ValueInspection& value : inspection.values) {
+            // A value whose folder query got no answer is neither ok nor
+            // broken: it has no sample rather than a false one.
+            if (value.state == ValueState::NotChecked) continue;
+            if (!anyChecked) Family(out, u"tallisk_value_ok", u"Whether the recorded value names an existing folder.");
+            anyChecked = true;
+            Sample(out, u"tallisk_value_ok", inspection, &value, value.state == ValueState::Ok);
+        }
+    }
+
+    Single(out, u"tallisk_unknown_records", u"Setup records of releases this tool does not know.",
+           static_cast<std::int64_t>(outcome.unknownRecords.size()));
+    Single(out, u"tallisk_values_not_checked", u"Recorded folders whose query got no answer in time.",
+           static_cast<std::int64_t>(outcome.ValuesNotChecked()));
+    Single(out, u"tallisk_last_check_timestamp_seconds", u"When the check ran, in seconds since 1970 (UTC).",
+           SecondsSince1970(report.checkedAt));
+    return out;
+}

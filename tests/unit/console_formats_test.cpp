@@ -1,0 +1,476 @@
+// The Prometheus and JUnit forms of a run, the XML text rule, and --output:
+// the report file replaced whole or not at all.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "check_run.h"
+#include "fake_console_host.h"
+#include "fake_system_access.h"
+#include "output_file.h"
+#include "output_format.h"
+#include "release_catalogue.h"
+#include "tool_run.h"
+#include "utf8.h"
+#include "xml_text.h"
+
+namespace {
+
+ValueInspection Value(std::u16string name, ValueState state, std::u16string path, ValueDetail detail) {
+    ValueInspection value{std::move(name), state, std::move(path), detail, 1, {}};
+    if (state == ValueState::NotChecked) value.waitedSeconds = 10;
+    return value;
+}
+
+ReleaseInspection Release(std::u16string label, std::int32_t code, bool keyOpened,
+                          std::vector<ValueInspection> values) {
+    return {std::move(label), code, KeyPathFor(code), keyOpened, std::move(values)};
+}
+
+// 7.2 sound; 7.3 with a folder gone whose stored text would break any line
+// or label it reached; 8.6 with a folder that gave no answer.
+RunOutcome MixedOutcome() {
+    RunOutcome outcome;
+    outcome.inspections = {
+        Release(u"7.2", 240, true,
+                {Value(u"APRSYS240_ENGXEQ", ValueState::Ok, u"C:\\A", ValueDetail::None),
+                 Value(u"APRSYS240_ENG", ValueState::Ok, u"C:\\A", ValueDetail::None),
+                 Value(u"APRSYS240_GUI", ValueState::Ok, u"C:\\A", ValueDetail::None),
+                 Value(u"ASPENPLUS240_GUIFORMS", ValueState::Ok, u"C:\\A", ValueDetail::None)}),
+        Release(u"7.3", 250, true,
+                {Value(u"APRSYS250_ENGXEQ", ValueState::Ok, u"C:\\A", ValueDetail::None),
+                 Value(u"APRSYS250_ENG", ValueState::NotFound, u"", ValueDetail::ValueMissing),
+                 Value(u"APRSYS250_GUI", ValueState::NotADirectory, u"D:\\x\" y} 1\n<]]>&", ValueDetail::Missing),
+                 Value(u"ASPENPLUS250_GUIFORMS", ValueState::Ok, u"C:\\A", ValueDetail::None)}),
+        Release(u"8.6", 320, true,
+                {Value(u"APRSYS320_ENGXEQ", ValueState::Ok, u"C:\\A", ValueDetail::None),
+                 Value(u"APRSYS320_ENG", ValueState::Ok, u"C:\\A", ValueDetail::None),
+                 Value(u"APRSYS320_GUI", ValueState::NotChecked, u"\\\\srv\\GUI", ValueDetail::TimedOut),
+                 Value(u"ASPENPLUS320_GUIFORMS", ValueState::Ok, u"C:\\A", ValueDetail::None)}),
+    };
+    outcome.unknownRecords = {{390, 32, KeyPathFor(390)}};
+    return outcome;
+}
+
+const UtcTime kCheckedAt{2026, 12, 16, 4, 5, 6};
+
+std::string Written(std::u16string (*writer)(const RunReport&), const RunOutcome& outcome,
+                    std::optional<std::u16string> computer = u"WS-0042", bool releasesNamed = false) {
+    Command command;
+    command.releasesNamed = releasesNamed;
+    const RunReport report{command, outcome, VerdictOf(outcome), std::move(computer), kCheckedAt};
+    return ToUtf8(writer(report));
+}
+
+}  // namespace
+
+TEST(SecondsSince1970, CountsGregorianDaysWithoutATimeZone) {
+    const struct {
+        UtcTime time;
+        std::int64_t seconds;
+    } cases[] = {
+        {{1970, 1, 1, 0, 0, 0}, 0},
+        {{1969, 12, 31, 23, 59, 59}, -1},
+        {{2000, 2, 29, 12, 0, 0}, 951825600},  // a leap day of a century divisible by 400
+        {{2000, 3, 1, 0, 0, 0}, 951868800},
+        {{2024, 2, 29, 23, 59, 59}, 1709251199},
+        {{2026, 12, 16, 4, 5, 6}, 1797393906},
+        {{2038, 1, 19, 3, 14, 8}, 2147483648},  // past 32 bits
+        {{2100, 3, 1, 0, 0, 0}, 4107542400},    // 2100 has no leap day
+        {{1601, 1, 1, 0, 0, 0}, -11644473600},  // where Windows file times start
+    };
+    for (const auto& c : cases) EXPECT_EQ(SecondsSince1970(c.time), c.seconds) << ToUtf8(Iso8601(c.time));
+}
+
+TEST(PrometheusOutput, GivesEveryMetricWithHelpAndTypeInLfLines) {
+    EXPECT_EQ(Written(PrometheusOutput, MixedOutcome()),
+              "# HELP tallisk_verdict The run's verdict: 0 ok, 1 not checked, 2 problem.\n"
+              "# TYPE tallisk_verdict gauge\n"
+              "tallisk_verdict 2\n"
+              "# HELP tallisk_release_problem Whether the release's report block has a problem line.\n"
+              "# TYPE tallisk_release_problem gauge\n"
+              "tallisk_release_problem{release=\"7.2\",code=\"240\"} 0\n"
+              "tallisk_release_problem{release=\"7.3\",code=\"250\"} 1\n"
+              "tallisk_release_problem{release=\"8.6\",code=\"320\"} 0\n"
+              "# HELP tallisk_release_installed Whether the release's setup record key opens.\n"
+              "# TYPE tallisk_release_installed gauge\n"
+              "tallisk_release_installed{release=\"7.2\",code=\"240\"} 1\n"
+              "tallisk_release_installed{release=\"7.3\",code=\"250\"} 1\n"
+              "tallisk_release_installed{release=\"8.6\",code=\"320\"} 1\n"
+              "# HELP tallisk_value_ok Whether the recorded value names an existing folder.\n"
+              "# TYPE tallisk_value_ok gauge\n"
+              "tallisk_value_ok{release=\"7.2\",code=\"240\",value=\"APRSYS240_ENGXEQ\"} 1\n"
+              "tallisk_value_ok{release=\"7.2\",code=\"240\",value=\"APRSYS240_ENG\"} 1\n"
+              "tallisk_value_ok{release=\"7.2\",code=\"240\",value=\"APRSYS240_GUI\"} 1\n"
+              "tallisk_value_ok{release=\"7.2\",code=\"240\",value=\"ASPENPLUS240_GUIFORMS\"} 1\n"
+              "tallisk_value_ok{release=\"7.3\",code=\"250\",value=\"APRSYS250_ENGXEQ\"} 1\n"
+              "tallisk_value_ok{release=\"7.3\",code=\"250\",value=\"APRSYS250_ENG\"} 0\n"
+              "tallisk_value_ok{release=\"7.3\",code=\"250\",value=\"APRSYS250_GUI\"} 0\n"
+              "tallisk_value_ok{release=\"7.3\",code=\"250\",value=\"ASPENPLUS250_GUIFORMS\"} 1\n"
+              "tallisk_value_ok{release=\"8.6\",code=\"320\",value=\"APRSYS320_ENGXEQ\"} 1\n"
+              "tallisk_value_ok{release=\"8.6\",code=\"320\",value=\"APRSYS320_ENG\"} 1\n"
+              "tallisk_value_ok{release=\"8.6\",code=\"320\",value=\"ASPENPLUS320_GUIFORMS\"} 1\n"
+              "# HELP tallisk_unknown_records Setup records of releases this tool does not know.\n"
+              "# TYPE tallisk_unknown_records gauge\n"
+              "tallisk_unknown_records 1\n"
+              "# HELP tallisk_values_not_checked Recorded folders whose query got no answer in time.\n"
+              "# TYPE tallisk_values_not_checked gauge\n"
+              "tallisk_values_not_checked 1\n"
+              "# HELP tallisk_last_check_timestamp_seconds When the check ran, in seconds since 1970 (UTC).\n"
+              "# TYPE tallisk_last_check_timestamp_seconds gauge\n"
+              "tallisk_last_check_timestamp_seconds 1797393906\n");
+}
+
+TEST(PrometheusOutput, ARunThatCheckedNoReleaseLeavesOutTheMetricsWithoutSamples) {
+    const std::string text = Written(PrometheusOutput, RunOutcome{});
+    EXPECT_EQ(text.find("tallisk_release_"), std::string::npos) << text;
+    EXPECT_EQ(text.find("tallisk_value_ok"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ntallisk_verdict 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ntallisk_unknown_records 0\n"), std::string::npos) << text;
+    // Values not checked leave their release's other samples in place.
+    RunOutcome allUnanswered;
+    allUnanswered.inspections = {Release(u"8.6", 320, true, {})};
+    for (const std::u16string& format : ValueNameFormats()) {
+        allUnanswered.inspections[0].values.push_back(
+            Value(FormatWithCode(format, 320), ValueState::NotChecked, u"\\\\srv\\x", ValueDetail::TimedOut));
+    }
+    const std::string unanswered = Written(PrometheusOutput, allUnanswered);
+    EXPECT_EQ(unanswered.find("tallisk_value_ok"), std::string::npos) << unanswered;
+    EXPECT_NE(unanswered.find("\ntallisk_values_not_checked 4\n"), std::string::npos) << unanswered;
+    EXPECT_NE(unanswered.find("\ntallisk_verdict 1\n"), std::string::npos) << unanswered;
+}
+
+TEST(PrometheusOutput, EscapesLabelValuesAsTheTextFormatRequires) {
+    RunOutcome outcome;
+    outcome.inspections = {Release(u"a\"b\\c\nd", 7, false, {})};
+    const std::string text = Written(PrometheusOutput, outcome);
+    EXPECT_NE(text.find("tallisk_release_installed{release=\"a\\\"b\\\\c\\nd\",code=\"7\"} 0\n"), std::string::npos)
+        << text;
+}
+
+TEST(XmlText, KeepsWhatXmlCarriesAndShowsTheRestAsReplacementCharacters) {
+    const std::u16string lone(1, char16_t(0xD800));
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::u16string text;
+        std::string content;
+        std::string attribute;
+    } cases[] = {
+        {u"plain 7.3", "plain 7.3", "plain 7.3"},
+        {u"a&b<c>d\"e'", "a&amp;b&lt;c&gt;d\"e'", "a&amp;b&lt;c&gt;d&quot;e'"},
+        {u"x]]>y", "x]]&gt;y", "x]]&gt;y"},
+        {u"l1\r\nl2\tz", "l1&#13;\nl2\tz", "l1&#13;&#10;l2&#9;z"},
+        {std::u16string(u"\0\x01\x08\x0b\x0c\x0e\x1f", 7), r + r + r + r + r + r + r, ""},
+        {u"\x7f\u0085\ud7ff\ue000\ufffd", "\x7f\xC2\x85\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD", ""},
+        {u"\ufffe\uffff", r + r, ""},
+        {u"\U0001F600", "\xF0\x9F\x98\x80", ""},
+        {lone + u"a", r + "a", ""},
+        {u"a" + std::u16string(1, char16_t(0xDC00)) + lone, "a" + r + r, ""},
+    };
+    for (const auto& c : cases) {
+        // An empty attribute column: the same as the content.
+        std::u16string content = u"<";
+        AppendXmlContent(content, c.text);
+        std::u16string attribute = u"\"";
+        AppendXmlAttribute(attribute, c.text);
+        EXPECT_EQ(ToUtf8(content), "<" + c.content) << ToUtf8(c.text);
+        EXPECT_EQ(ToUtf8(attribute), "\"" + (c.attribute.empty() ? c.content : c.attribute)) << ToUtf8(c.text);
+    }
+}
+
+TEST(JunitOutput, ACaseForEachReleaseFailedByAProblemAndInErrorWhenNotChecked) {
+    EXPECT_EQ(Written(JunitOutput, MixedOutcome()),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<testsuite name=\"tallisk\" hostname=\"WS-0042\" timestamp=\"2026-12-16T04:05:06Z\" tests=\"4\" "
+              "failures=\"1\" errors=\"2\" skipped=\"0\">\n"
+              "  <testcase classname=\"tallisk.WS-0042\" name=\"7.2\"/>\n"
+              "  <testcase classname=\"tallisk.WS-0042\" name=\"7.3\">\n"
+              "    <failure type=\"problem\" message=\"2 problems\">Checking Version 7.3&#13;\n"
+              "APRSYS250_ENG not found in registry&#13;\n"
+              "APRSYS250_GUI = D:\\x\" y} 1\xEF\xBF\xBD&lt;]]&gt;&amp; Not a directory&#13;\n"
+              "</failure>\n"
+              "  </testcase>\n"
+              "  <testcase classname=\"tallisk.WS-0042\" name=\"8.6\">\n"
+              "    <error type=\"not checked\" message=\"1 folder query got no answer in time\">"
+              "Checking Version 8.6&#13;\n"
+              "APRSYS320_GUI = \\\\srv\\GUI Not checked: no answer within 10 s&#13;\n"
+              "</error>\n"
+              "  </testcase>\n"
+              "  <testcase classname=\"tallisk.WS-0042\" name=\"ASPENPLUS390 (32-bit view)\">\n"
+              "    <error type=\"not checked\" message=\"setup record of a release this tool does not know\">"
+              "HKEY_LOCAL_MACHINE\\SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS390\\Destinations (32-bit view)"
+              "</error>\n"
+              "  </testcase>\n"
+              "</testsuite>\n");
+}
+
+TEST(JunitOutput, NeverAnEmptySuiteAndNothingLeftUncheckedPasses) {
+    const std::string none = Written(JunitOutput, RunOutcome{}, std::nullopt);
+    EXPECT_NE(none.find("<testsuite name=\"tallisk\" hostname=\"\" timestamp=\"2026-12-16T04:05:06Z\" tests=\"1\" "
+                        "failures=\"0\" errors=\"0\" skipped=\"0\">\n"
+                        "  <testcase classname=\"tallisk\" name=\"no known release is installed\"/>\n"
+                        "</testsuite>\n"),
+              std::string::npos)
+        << none;
+    EXPECT_NE(Written(JunitOutput, RunOutcome{}, u"WS-0042", true)
+                  .find("name=\"none of the named releases is installed\"/>"),
+              std::string::npos);
+
+    RunOutcome unlisted;
+    unlisted.recordListError = 5;
+    const std::string error = Written(JunitOutput, unlisted);
+    EXPECT_NE(error.find("tests=\"1\" failures=\"0\" errors=\"1\""), std::string::npos) << error;
+    EXPECT_NE(error.find("<testcase classname=\"tallisk.WS-0042\" name=\"setup records\">\n"
+                         "    <error type=\"not checked\" message=\"the list of setup records could not be read "
+                         "(error 5)\">"),
+              std::string::npos)
+        << error;
+
+    // A problem outranks a folder without an answer in the same release.
+    RunOutcome both;
+    both.inspections = {Release(u"8.6", 320, false,
+                                {Value(u"APRSYS320_ENGXEQ", ValueState::NotChecked, u"\\\\s\\x", ValueDetail::TimedOut)})};
+    const std::string failed = Written(JunitOutput, both);
+    EXPECT_NE(failed.find("<failure type=\"problem\" message=\"1 problem; 1 folder query got no answer in time\">"),
+              std::string::npos)
+        << failed;
+}
+
+namespace {
+
+// Files in memory, with failures to order.
+class FakeFileAccess final : public FileAccess {
+public:
+    Written WriteNew(const std::u16string& path, std::u16string_view text) override {
+        log.push_back("write " + ToUtf8(path));
+        if (createError) return {createError, false};
+        if (files.count(path)) return {80, false};  // ERROR_FILE_EXISTS
+        files[path] = writeError ? text.substr(0, text.size() / 2) : text;
+        return {writeError, true};
+    }
+    std::uint32_t MoveReplacing(const std::u16string& from, const std::u16string& to) override {
+        log.push_back("move");
+        if (!moveErrors.empty()) {
+            const std::uint32_t error = moveErrors.front();
+            if (moveErrors.size() > 1 || !keepFailing) moveErrors.erase(moveErrors.begin());
+            if (error) return error;
+        }
+        files[to] = files.at(from);
+        files.erase(from);
+        return 0;
+    }
+    std::uint32_t Delete(const std::u16string& path) override {
+        log.push_back("delete " + ToUtf8(path));
+        if (heldOpen.count(path)) return kErrorSharingViolation;
+        return files.erase(path) ? 0 : 2;
+    }
+    void Pause(std::uint32_t milliseconds) override { paused += milliseconds; }
+
+    std::map<std::u16string, std::u16string> files;
+    std::set<std::u16string> heldOpen;
+    std::uint32_t createError = 0;
+    std::uint32_t writeError = 0;
+    std::vector<std::uint32_t> moveErrors;  // one per move, in turn
+    bool keepFailing = false;               // the last of moveErrors repeats forever
+    std::uint32_t paused = 0;
+    std::vector<std::string> log;
+};
+
+const std::u16string kReport = u"C:\\col\\tallisk.prom";
+
+}  // namespace
+
+TEST(ReplaceWhole, WritesATemporaryBesideTheFileAndMovesItOver) {
+    FakeFileAccess files;
+    files.files[kReport] = u"old";
+    EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), 0u);
+    EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{kReport, u"new"}}));
+    EXPECT_EQ(files.log, (std::vector<std::string>{"delete C:\\col\\tallisk.prom.tallisk-tmp",
+                                                   "write C:\\col\\tallisk.prom.tallisk-tmp", "move"}));
+    EXPECT_EQ(files.paused, 0u);
+}
+
+TEST(ReplaceWhole, RemovesTheTemporaryThatAKilledRunLeftButNotOneInUse) {
+    const std::u16string temporary = u"C:\\col\\tallisk.prom.tallisk-tmp";
+    FakeFileAccess files;
+    files.files[kReport] = u"old";
+    files.files[u"C:\\col\\other.prom"] = u"other";
+    files.files[temporary] = u"half a report";
+    EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), 0u);
+    EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{kReport, u"new"},
+                                                                      {u"C:\\col\\other.prom", u"other"}}));
+
+    // A run still writing its report keeps it; this one then fails whole.
+    files.files[temporary] = u"being written";
+    files.heldOpen.insert(temporary);
+    EXPECT_EQ(ReplaceWhole(files, kReport, u"newer"), 80u);
+    EXPECT_EQ(files.files[kReport], u"new");
+    EXPECT_EQ(files.files[temporary], u"being written");
+}
+
+TEST(ReplaceWhole, AFailureLeavesTheFileAsItWasAndNoTemporary) {
+    const struct {
+        const char* what;
+        std::uint32_t createError;
+        std::uint32_t writeError;
+        std::vector<std::uint32_t> moveErrors;
+        bool keepFailing;
+        std::uint32_t error;
+        std::uint32_t paused;
+    } cases[] = {
+        {"the folder is missing", 3, 0, {}, false, 3, 0},
+        {"the disk is full", 0, 112, {}, false, 112, 0},
+        {"the file is a folder", 0, 0, {5}, true, 5, kReplaceRetries * kReplaceRetryPauseMs},
+        {"a reader holds it throughout", 0, 0, {32}, true, 32, kReplaceRetries * kReplaceRetryPauseMs},
+        {"a lock", 0, 0, {33}, true, 33, kReplaceRetries * kReplaceRetryPauseMs},
+        {"the volume went away", 0, 0, {21}, false, 21, 0},
+    };
+    for (const auto& c : cases) {
+        FakeFileAccess files;
+        files.files[kReport] = u"old";
+        files.createError = c.createError;
+        files.writeError = c.writeError;
+        files.moveErrors = c.moveErrors;
+        files.keepFailing = c.keepFailing;
+        EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), c.error) << c.what;
+        EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{kReport, u"old"}})) << c.what;
+        EXPECT_EQ(files.paused, c.paused) << c.what;
+    }
+}
+
+TEST(ReplaceWhole, WaitsForAReaderToLetGo) {
+    FakeFileAccess files;
+    files.files[kReport] = u"old";
+    files.moveErrors = {32, 5, 32, 0};
+    EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), 0u);
+    EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{kReport, u"new"}}));
+    EXPECT_EQ(files.paused, 3 * kReplaceRetryPauseMs);
+    // About a tenth of a second in all before it gives up.
+    EXPECT_GE(kReplaceRetries * kReplaceRetryPauseMs, 90u);
+    EXPECT_LE(kReplaceRetries * kReplaceRetryPauseMs, 200u);
+}
+
+TEST(TemporaryFileFor, SitsBesideTheFileAndMatchesNoCollectorsPattern) {
+    for (const char16_t* path : {u"x.prom", u"C:\\c\\x.json", u"\\\\srv\\s\\x.prom", u"C:x.prom", u"d/x.prom"}) {
+        EXPECT_EQ(TemporaryFileFor(path), path + std::u16string(u".tallisk-tmp"));
+    }
+}
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+    FakeConsoleHost host;
+};
+
+ToolRun RunToolWith(const std::vector<std::u16string_view>& arguments, FakeConsoleHost host = {}) {
+    const FakeSystemAccess machine;  // nothing installed: every release has a problem
+    const int status = RunTool(arguments, machine, host);
+    return {status, ToUtf8(host.out), ToUtf8(host.err), std::move(host)};
+}
+
+}  // namespace
+
+TEST(RunTool, OutputSendsTheReportToTheFileInPlaceOfStandardOutput) {
+    for (const auto& [arguments, status] :
+         {std::pair{std::vector<std::u16string_view>{u"--output", u"C:\\r\\last.txt", u"8.6"}, int{kExitProblem}},
+          std::pair{std::vector<std::u16string_view>{u"--format=prometheus", u"--output=C:\\r\\last.txt"},
+                    int{kExitProblem}},
+          std::pair{std::vector<std::u16string_view>{u"--output", u"C:\\r\\last.txt", u"--format", u"nagios"},
+                    int{kNagiosCritical}},
+          std::pair{std::vector<std::u16string_view>{u"--installed", u"--format", u"junit", u"--output",
+                                                     u"C:\\r\\last.txt"},
+                    int{kExitNoProblem}}}) {
+        std::vector<std::u16string_view> toStandardOutput;
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            if (arguments[i] == u"--output") {
+                ++i;
+            } else if (arguments[i].substr(0, 9) != u"--output=") {
+                toStandardOutput.push_back(arguments[i]);
+            }
+        }
+        const ToolRun plain = RunToolWith(toStandardOutput);
+        const ToolRun run = RunToolWith(arguments);
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(run.status, plain.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, plain.err);
+        ASSERT_EQ(run.host.files.size(), 1u);
+        EXPECT_EQ(ToUtf8(run.host.files.at(u"C:\\r\\last.txt")), plain.out);
+    }
+}
+
+TEST(RunTool, OutputIsLeftAloneWithoutAVerdictAndAFileThatCannotBeReplacedExits3) {
+    // A usage error, in either convention, writes no file.
+    for (const std::vector<std::u16string_view>& arguments :
+         {std::vector<std::u16string_view>{u"--output", u"x.txt", u"9.9"},
+          {u"--output", u"x.txt", u"--format", u"nagios", u"--bogus"}}) {
+        const ToolRun run = RunToolWith(arguments);
+        EXPECT_TRUE(run.host.files.empty());
+        EXPECT_TRUE(run.status == kExitUsage || run.status == kNagiosUnknown);
+    }
+
+    FakeConsoleHost missingFolder;
+    missingFolder.fileFailure = 3;
+    const ToolRun text = RunToolWith({u"--output", u"C:\\gone\\x\n.prom", u"--format", u"prometheus"}, missingFolder);
+    EXPECT_EQ(text.status, kExitFailure);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err, "tallisk-check: could not write \"C:\\gone\\x?.prom\" (error 3)\r\n");
+
+    FakeConsoleHost diskFull;
+    diskFull.fileFailure = FakeConsoleHost::kDiskFull;
+    const ToolRun nagios = RunToolWith({u"--format", u"nagios", u"--output", u"C:\\r\\x|y"}, diskFull);
+    EXPECT_EQ(nagios.status, kNagiosUnknown);
+    EXPECT_EQ(nagios.out,
+              "TALLISK UNKNOWN - could not write \"C:\\r\\x/y\": There is not enough space on the disk. (error 112)\n");
+    EXPECT_EQ(nagios.err,
+              "tallisk-check: could not write \"C:\\r\\x|y\": There is not enough space on the disk. (error 112)\r\n");
+}
+
+TEST(HelpText, NamesTheNewFormatsAndOutput) {
+    const std::string help = ToUtf8(HelpText());
+    for (const char* word : {"prometheus", "junit", "--output FILE"}) EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
+TEST(ParseCommandLine, TakesTheNewFormatsAndOneOutputFile) {
+    const struct {
+        std::vector<std::u16string_view> arguments;
+        OutputFormat format;
+        const char16_t* file;
+    } accepted[] = {
+        {{u"--format", u"prometheus"}, OutputFormat::Prometheus, u""},
+        {{u"--format=junit"}, OutputFormat::Junit, u""},
+        {{u"--output", u"C:\\x y\\a.prom", u"--format", u"prometheus"}, OutputFormat::Prometheus, u"C:\\x y\\a.prom"},
+        {{u"--output=a.json", u"--json"}, OutputFormat::Json, u"a.json"},
+        // A file may be named like an option or a release.
+        {{u"--output", u"--json"}, OutputFormat::Text, u"--json"},
+        {{u"--output", u"8.6"}, OutputFormat::Text, u"8.6"},
+    };
+    for (const auto& c : accepted) {
+        const Command command = ParseCommandLine(c.arguments);
+        EXPECT_EQ(command.action, Action::Check) << ToUtf8(command.error);
+        EXPECT_EQ(command.format, c.format);
+        EXPECT_EQ(command.outputFile, c.file);
+        EXPECT_FALSE(command.releasesNamed);
+    }
+    const struct {
+        std::vector<std::u16string_view> arguments;
+        const char* problem;
+    } refused[] = {
+        {{u"--output"}, "--output needs a file name"},
+        {{u"--output="}, "--output needs a file name"},
+        {{u"--output", u""}, "--output needs a file name"},
+        {{u"--output", u"a", u"--output", u"b"}, "more than one --output"},
+        {{u"--output", u"a", u"--help"}, "stray argument \"--output\" beside --help"},
+        {{u"--format", u"prometheus", u"--format", u"junit"}, "more than one output format"},
+    };
+    for (const auto& c : refused) {
+        const Command command = ParseCommandLine(c.arguments);
+        EXPECT_EQ(command.action, Action::UsageError);
+        EXPECT_EQ(ToUtf8(command.problem), c.problem);
+    }
+}
