@@ -7,7 +7,11 @@
 set -euo pipefail
 
 want=${1:-test}
-[ "$(id -u)" = 0 ] || { echo "install-deps: run as root (apt-get)" >&2; exit 1; }
+# Root only when there is something to install: a machine that has it all
+# (a release built and signed as an ordinary user, say) needs no root.
+need_root() {  # what needs installing
+    [ "$(id -u)" = 0 ] || { echo "install-deps: $1 is missing: run as root to install it" >&2; exit 1; }
+}
 
 pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools util-linux
       wine64 xvfb xdotool imagemagick python3 python3-pefile osslsigncode)
@@ -37,11 +41,13 @@ updated=no
 apt_update() { [ $updated = yes ] || { apt-get update -qq; updated=yes; }; }
 
 if [ $need_wine32 = yes ]; then
+    need_root wine32:i386
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     updated=no
     missing+=(wine32:i386)
 fi
 if [ ${#missing[@]} -gt 0 ]; then
+    need_root "${missing[*]}"
     echo "install-deps: installing ${missing[*]}"
     apt_update
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -52,6 +58,7 @@ fi
 if [ "$want" = test ]; then
     qemu=/usr/local/lib/tallisk/qemu-i386
     if [ ! -x $qemu ]; then
+        need_root "$qemu"
         # The archive that serves bookworm's main component, as apt itself
         # is configured (either source-file format); no other source is
         # guessed.
@@ -73,8 +80,9 @@ if [ "$want" = test ]; then
     fi
     # binfmt_misc lets Wine start its own further 32-bit processes too.
     bf=/proc/sys/fs/binfmt_misc
-    [ -e $bf/register ] || mount -t binfmt_misc binfmt_misc $bf
+    [ -e $bf/register ] || { need_root "the binfmt_misc file system"; mount -t binfmt_misc binfmt_misc $bf; }
     if [ ! -e $bf/tallisk-i386 ]; then
+        need_root "the binfmt_misc entry for $qemu"
         printf '%s' ':tallisk-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$qemu"':F' > $bf/register
     fi
 fi

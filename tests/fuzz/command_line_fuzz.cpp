@@ -89,7 +89,7 @@ void CheckUsageError(const Command& command) {
     if (command.error.compare(0, prefix.size(), prefix) != 0) abort();
     if (command.error.find(command.problem) == std::u16string::npos) abort();
     for (const char16_t unit : command.error) {
-        if (unit < 0x20 || unit == 0x7F) abort();
+        if (unit < 0x20 || unit == 0x7F || unit == 0x85 || unit == 0x2028 || unit == 0x2029) abort();
     }
     // Arguments are quoted cut short, so even a page of text gives a line
     // that can be read.

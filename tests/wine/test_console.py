@@ -35,6 +35,7 @@ sys.path.insert(0, str(REPO / 'scripts'))
 sys.path.insert(0, str(REPO / 'tests' / 'release'))
 from check_pe import SYSTEM_DLLS  # noqa: E402
 from pe_image import RT_MANIFEST, RT_VERSION, imported_dlls, load, local_name, resources, version_info  # noqa: E402
+from release_version import release_numbers, release_version  # noqa: E402
 from wine_session import BUILD, WineRun, bin32, bin64, shared_session, wine_command  # noqa: E402
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
@@ -230,7 +231,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                       help_text.stdout)
         self.assertIn(USAGE_LABELS.encode(), help_text.stdout)
         version = self.check('--version')
-        self.assertEqual((version.returncode, version.stdout), (0, b'tallisk-check 1.0.3.0\r\n'))
+        self.assertEqual((version.returncode, version.stdout), (0, f'tallisk-check {release_version()}\r\n'.encode()))
 
     # -- JSON -----------------------------------------------------------------
 
@@ -245,7 +246,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertEqual(document['unknownRecords'], [])
         self.assertEqual(document['schema'], 3)
         self.assertEqual(document['verdict'], 'problem')
-        self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': '1.0.3.0'})
+        self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': release_version()})
         self.assertIs(document['problems'], True)
         self.assertEqual([(r['label'], r['code']) for r in document['releases']], RELEASES)
         for release, (label, code) in zip(document['releases'], RELEASES):
@@ -658,11 +659,12 @@ class ConsoleExecutableStructure(unittest.TestCase):
     VERSION_STRINGS = {
         'CompanyName': 'Verrin Systems, Inc.',
         'FileDescription': 'Console release checker for Aspen Plus',
-        'FileVersion': '1.0.3.0',
+        'FileVersion': release_version(),
         'InternalName': 'tallisk-check.exe',
+        'LegalCopyright': 'Copyright (c) 2026 Verrin Systems, Inc.',
         'OriginalFilename': 'tallisk-check.exe',
         'ProductName': 'Tallisk',
-        'ProductVersion': '1.0.3.0',
+        'ProductVersion': release_version(),
     }
 
     def test_builds(self):
@@ -690,9 +692,11 @@ class ConsoleExecutableStructure(unittest.TestCase):
         self.assertEqual(info['key'], 'VS_VERSION_INFO')
         fixed = info['fixed']
         self.assertEqual(fixed['Signature'], 0xFEEF04BD)
-        # The fixed version trails the text one, as in the dialog's block.
+        # The console's own version, the same in the fixed part as in the text.
+        major, minor, patch, build = release_numbers()
+        most, least = major << 16 | minor, patch << 16 | build
         self.assertEqual((fixed['FileVersionMS'], fixed['FileVersionLS'], fixed['ProductVersionMS'],
-                          fixed['ProductVersionLS']), (0x10000, 0x20000, 0x10000, 0x20000))
+                          fixed['ProductVersionLS']), (most, least, most, least))
         self.assertEqual(fixed['FileType'], 1)  # VFT_APP
         self.assertEqual({k.lower(): v for k, v in info['tables'].items()}, {'040904e4': self.VERSION_STRINGS})
         self.assertEqual(info['translations'], [(0x0409, 1252)])
