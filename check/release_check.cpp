@@ -14,8 +14,10 @@ std::vector<std::u16string> s_valueNameFormats;
 
 constexpr std::u16string_view kLineEnd = u"\r\n";
 
-// A readable value passes only if its text names an existing folder.
-void JudgeFolder(ValueInspection& value, std::u16string_view text, const SystemAccess& system) {
+// A readable value passes only if its text names an existing folder. Its
+// folder is asked about at once through askNow, or, without it, left
+// awaiting an answer that comes later.
+void TakeFolderText(ValueInspection& value, std::u16string_view text, const SystemAccess* askNow) {
     value.path.assign(text);
     // A text that is not a full path would be resolved against the current
     // folder, so it is not asked about at all.
@@ -24,13 +26,30 @@ void JudgeFolder(ValueInspection& value, std::u16string_view text, const SystemA
         value.detail = ValueDetail::NotAbsolute;
         return;
     }
-    const AttributeQuery query = system.FileAttributes(value.path);
-    value.detail = FolderQueryFault(query);
-    value.state = value.detail == ValueDetail::None ? ValueState::Ok : ValueState::NotADirectory;
-    if (query.attributes == kInvalidFileAttributes) value.error = query.error;
+    if (askNow) {
+        JudgeFolder(value, askNow->FileAttributes(value.path));
+    } else {
+        value.state = ValueState::NotChecked;
+    }
 }
 
 }  // namespace
+
+bool AwaitsFolderAnswer(const ValueInspection& value) {
+    return value.state == ValueState::NotChecked && value.detail == ValueDetail::None;
+}
+
+void JudgeFolder(ValueInspection& value, const AttributeQuery& answer) {
+    value.detail = FolderQueryFault(answer);
+    value.state = value.detail == ValueDetail::None ? ValueState::Ok : ValueState::NotADirectory;
+    if (answer.attributes == kInvalidFileAttributes) value.error = answer.error;
+}
+
+void MarkUnanswered(ValueInspection& value, std::uint32_t waitedSeconds) {
+    value.state = ValueState::NotChecked;
+    value.detail = ValueDetail::TimedOut;
+    value.waitedSeconds = waitedSeconds;
+}
 
 const std::vector<std::u16string>& ValueNameFormats() {
     if (s_valueNameFormats.empty()) {
@@ -63,7 +82,7 @@ ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, c
 }
 
 ReleaseInspection InspectValues(std::u16string_view label, std::int32_t code, const RegistryKey* key,
-                                const SystemAccess& system) {
+                                const SystemAccess& system, FolderQueries folders) {
     ReleaseInspection inspection{std::u16string(label), code, KeyPathFor(code), key != nullptr, {}};
     const std::vector<std::u16string>& formats = ValueNameFormats();
     inspection.values.reserve(formats.size());
@@ -79,7 +98,9 @@ ReleaseInspection InspectValues(std::u16string_view label, std::int32_t code, co
             if (query.status == 0) value.type = query.type;
             value.detail = reading.fault;
             value.error = reading.error;
-            if (reading.text) JudgeFolder(value, *reading.text, system);
+            if (reading.text) {
+                TakeFolderText(value, *reading.text, folders == FolderQueries::AskNow ? &system : nullptr);
+            }
         } else {
             value.detail = ValueDetail::KeyMissing;
         }

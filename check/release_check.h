@@ -62,10 +62,23 @@ const std::vector<std::u16string>& ValueNameFormats();
 
 ReleaseInspection InspectRelease(std::u16string_view label, std::int32_t code, const SystemAccess& system);
 
+// When an inspection asks about the folder that a readable full path names:
+// at once, or later, with the folders of other releases, by a caller that
+// waits for the answers only until a deadline. A value left for later awaits
+// its answer (AwaitsFolderAnswer) until JudgeFolder or MarkUnanswered
+// settles it; until then it reads as not checked.
+enum class FolderQueries { AskNow, Later };
+
 // The same inspection of the values below a key already opened (or not:
 // null), keyOpened told by key.
 ReleaseInspection InspectValues(std::u16string_view label, std::int32_t code, const RegistryKey* key,
-                                const SystemAccess& system);
+                                const SystemAccess& system, FolderQueries folders = FolderQueries::AskNow);
+
+bool AwaitsFolderAnswer(const ValueInspection& value);
+// Settles a value awaiting its answer with the folder query's answer...
+void JudgeFolder(ValueInspection& value, const AttributeQuery& answer);
+// ... or with none: no answer came within waitedSeconds.
+void MarkUnanswered(ValueInspection& value, std::uint32_t waitedSeconds);
 
 // The report block: CR LF-terminated lines naming the release and each
 // problem or value not checked, or "No problems found." when every value was

@@ -119,9 +119,10 @@ void LocateMissingRecord(ReleaseInspection& inspection, std::int32_t destination
 
 }  // namespace
 
-ReleaseInspection InspectSetupRecord(std::u16string_view label, std::int32_t code, const SystemAccess& system) {
+ReleaseInspection InspectSetupRecord(std::u16string_view label, std::int32_t code, const SystemAccess& system,
+                                     FolderQueries folders) {
     const KeyOpening destinations = system.OpenKeyInView(KeyPathFor(code), RegView::Bits32);
-    ReleaseInspection inspection = InspectValues(label, code, destinations.key.get(), system);
+    ReleaseInspection inspection = InspectValues(label, code, destinations.key.get(), system, folders);
     if (!destinations.key) LocateMissingRecord(inspection, destinations.status, system);
     return inspection;
 }

@@ -56,5 +56,6 @@ RecordListing ListSetupRecords(const SystemAccess& system);
 // Finds where the release's record is (reading only), then inspects its
 // values from the 32-bit view as the dialog does; the record state tells a
 // record that is elsewhere, incomplete or unreadable from one that is not
-// there.
-ReleaseInspection InspectSetupRecord(std::u16string_view label, std::int32_t code, const SystemAccess& system);
+// there. folders tells when its folders are asked about (release_check.h).
+ReleaseInspection InspectSetupRecord(std::u16string_view label, std::int32_t code, const SystemAccess& system,
+                                     FolderQueries folders = FolderQueries::AskNow);

@@ -41,29 +41,45 @@ ExitStatus StatusFor(OutputFormat format, Verdict verdict) {
     return nagios ? kNagiosUnknown : kExitFailure;
 }
 
-RunOutcome InspectMachine(const Command& command, const SystemAccess& system) {
+RunOutcome InspectMachine(const Command& command, const SystemAccess& system, FolderProber& folders) {
     RunOutcome outcome;
     outcome.inspections.reserve(command.releases.size());
     for (const RunRelease& release : command.releases) {
-        ReleaseInspection inspection = InspectSetupRecord(release.label, release.code, system);
+        ReleaseInspection inspection =
+            InspectSetupRecord(release.label, release.code, system, FolderQueries::Later);
         // A record that is there in any form is checked, so that one that is
         // misplaced, incomplete or unreadable shows as a problem.
         if (command.installedOnly && inspection.record == RecordState::Absent) continue;
         outcome.inspections.push_back(std::move(inspection));
     }
     // A run over the whole machine answers for every record on it.
-    if (command.releasesNamed) return outcome;
-    const RecordListing listing = ListSetupRecords(system);
-    for (const ListedRecord& record : listing.records) {
-        const bool known = std::any_of(command.catalogue.begin(), command.catalogue.end(),
-                                       [&](const RunRelease& release) { return release.code == record.code; });
-        if (!known) outcome.unknownRecords.push_back({record.code, static_cast<int>(record.view), KeyPathFor(record.code)});
+    if (!command.releasesNamed) {
+        const RecordListing listing = ListSetupRecords(system);
+        for (const ListedRecord& record : listing.records) {
+            const bool known = std::any_of(command.catalogue.begin(), command.catalogue.end(),
+                                           [&](const RunRelease& release) { return release.code == record.code; });
+            if (!known) outcome.unknownRecords.push_back({record.code, static_cast<int>(record.view), KeyPathFor(record.code)});
+        }
+        outcome.recordListError = listing.error;
     }
-    outcome.recordListError = listing.error;
+    // Last, once the registry has been read: the folders' answers are
+    // awaited until the deadline.
+    SettleFolders(outcome.inspections, folders, command.timeoutSeconds);
     return outcome;
 }
 
+RunOutcome InspectMachine(const Command& command, const SystemAccess& system) {
+    FoldersInTurn folders(system);
+    return InspectMachine(command, system, folders);
+}
+
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host) {
+    FoldersInTurn folders(system);
+    return RunCommand(command, system, host, folders);
+}
+
+RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host,
+                     FolderProber& folders) {
     switch (command.action) {
     case Action::Help:
         return {HelpText(), {}, kExitNoProblem};
@@ -80,7 +96,7 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
 
     // The clock is read as the check starts.
     const UtcTime checkedAt = host.Now();
-    const RunOutcome outcome = InspectMachine(command, system);
+    const RunOutcome outcome = InspectMachine(command, system, folders);
     // Judged once here; every form below only words it.
     const Verdict verdict = VerdictOf(outcome);
     const RunReport report{command, outcome, verdict, host.ComputerName(), checkedAt};

@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "console_host.h"
+#include "folder_prober.h"
 #include "run_outcome.h"
 #include "system_access.h"
 
@@ -34,9 +35,15 @@ struct RunResult {
 };
 
 // Inspects what the command covers: the releases it names (or all), and
-// what else the run must report on.
+// what else the run must report on. The registry is read for every release
+// first; then folders asks about all their folders at once, waiting only
+// until the command's timeout. Without folders, each folder is asked about
+// in turn and awaited however long it takes.
+RunOutcome InspectMachine(const Command& command, const SystemAccess& system, FolderProber& folders);
 RunOutcome InspectMachine(const Command& command, const SystemAccess& system);
 
 // Reads the clock and the computer name from host, for the forms that tell
 // them.
+RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host,
+                     FolderProber& folders);
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host);

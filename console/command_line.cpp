@@ -80,6 +80,24 @@ constexpr std::u16string_view kFormatNames = u"text, json, nagios, prometheus or
 constexpr std::u16string_view kOutputOption = u"--output";
 constexpr std::u16string_view kOutputPrefix = u"--output=";
 
+constexpr std::u16string_view kTimeoutOption = u"--timeout";
+constexpr std::u16string_view kTimeoutPrefix = u"--timeout=";
+constexpr char16_t kTimeoutRange[] = u" (whole seconds, 1 to 3600)";
+
+// A whole number of seconds from 1 to the longest timeout, in decimal
+// digits only: no sign, no spaces, no fraction.
+std::optional<std::uint32_t> TimeoutNamed(std::u16string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint32_t seconds = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        seconds = seconds * 10 + static_cast<std::uint32_t>(c - u'0');
+        if (seconds > kLongestTimeoutSeconds) return std::nullopt;
+    }
+    if (seconds == 0) return std::nullopt;
+    return seconds;
+}
+
 std::optional<OutputFormat> FormatNamed(std::u16string_view name) {
     if (name == u"text") return OutputFormat::Text;
     if (name == u"json") return OutputFormat::Json;
@@ -127,6 +145,14 @@ private:
         return std::nullopt;
     }
 
+    std::optional<Command> TakeTimeout(Command& command, std::u16string_view text) {
+        const std::optional<std::uint32_t> seconds = TimeoutNamed(text);
+        if (!seconds) return UsageError(u"invalid timeout " + Quoted(text) + kTimeoutRange);
+        if (timeoutGiven_ && command.timeoutSeconds != *seconds) return UsageError(u"more than one timeout");
+        command.timeoutSeconds = *seconds;
+        timeoutGiven_ = true;
+        return std::nullopt;
+    }
     std::optional<Command> TakeOutput(Command& command, std::u16string_view file) {
         if (file.empty()) return UsageError(u"--output needs a file name");
         if (!command.outputFile.empty()) return UsageError(u"more than one --output");
@@ -140,6 +166,7 @@ private:
     const std::vector<std::u16string_view>& arguments_;
     const bool nagios_;
     bool formatGiven_ = false;
+    bool timeoutGiven_ = false;
 };
 
 constexpr std::u16string_view kReleaseOption = u"--release";
@@ -206,6 +233,11 @@ Command Parser::Parse() {
             if (auto error = TakeFormat(command, arguments_[++i])) return *error;
         } else if (argument.substr(0, kFormatPrefix.size()) == kFormatPrefix) {
             if (auto error = TakeFormat(command, argument.substr(kFormatPrefix.size()))) return *error;
+        } else if (argument == kTimeoutOption) {
+            if (i + 1 == arguments_.size()) return UsageError(u"--timeout needs a value" + std::u16string(kTimeoutRange));
+            if (auto error = TakeTimeout(command, arguments_[++i])) return *error;
+        } else if (argument.substr(0, kTimeoutPrefix.size()) == kTimeoutPrefix) {
+            if (auto error = TakeTimeout(command, argument.substr(kTimeoutPrefix.size()))) return *error;
         } else if (argument == kOutputOption) {
             if (i + 1 == arguments_.size()) return UsageError(u"--output needs a file name");
             if (auto error = TakeOutput(command, arguments_[++i])) return *error;
@@ -281,6 +313,8 @@ std::u16string HelpText() {
     line(u"  --format FORMAT  text (the default), json (as --json), nagios (a status");
     line(u"                   line for monitoring), prometheus (metrics) or junit");
     line(u"  --output FILE    write the report to FILE, replacing it whole");
+    line(u"  --timeout SECONDS  finish within SECONDS (1 to 3600, default 10); a folder");
+    line(u"                   not answered by then is reported as not checked");
     line(u"  --help           print this help and exit (also -h, /?)");
     line(u"  --version        print the version and exit");
     line(u"");

@@ -1,7 +1,7 @@
 // What tallisk-check is asked to do, decided from its arguments alone.
 //
 //   tallisk-check [--installed] [--json | --format text|json|nagios|prometheus|junit]
-//                 [--release LABEL=CODE]... [--output FILE] [RELEASE...]
+//                 [--release LABEL=CODE]... [--output FILE] [--timeout SECONDS] [RELEASE...]
 //   tallisk-check --help | --version
 //
 // No RELEASE checks every release of the run's catalogue: the table's rows,
@@ -12,10 +12,12 @@
 // seen (not absent). The text for a single named release is exactly its
 // block; for any other selection each block is followed by an empty line, as
 // in Check All. --output sends the report to FILE in place of standard
-// output. --help and --version stand alone: anything beside them is a stray
-// argument.
+// output. --timeout bounds the whole run, folder queries included (whole
+// seconds, 1 to 3600; --timeout=SECONDS too). --help and --version stand
+// alone: anything beside them is a stray argument.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,10 @@
 
 enum class Action { Check, Help, Version, UsageError };
 enum class OutputFormat { Text, Json, Nagios, Prometheus, Junit };
+
+// As long as monitoring plugins are given by default.
+inline constexpr std::uint32_t kDefaultTimeoutSeconds = 10;
+inline constexpr std::uint32_t kLongestTimeoutSeconds = 3600;
 
 // A release of this run's catalogue.
 struct RunRelease {
@@ -43,6 +49,9 @@ struct Command {
     bool installedOnly = false;
     bool releasesNamed = false;  // some RELEASE was given, rather than all
     std::u16string outputFile;   // --output: where the report goes; empty for standard output
+    // The report is complete this long after the process started; a folder
+    // that has not answered by then is not checked.
+    std::uint32_t timeoutSeconds = kDefaultTimeoutSeconds;
     std::u16string problem;      // UsageError: what was wrong
     std::u16string error;        // UsageError: the whole line, without its line end
 };

@@ -8,14 +8,36 @@
 #include <vector>
 
 #include "check_run.h"
+#include "folder_helper.h"
 #include "tool_run.h"
 #include "win32_console_host.h"
+#include "win32_folder_prober.h"
 #include "win32_system_access.h"
+
+namespace {
+
+// The caller learns that the report is complete when both streams close.
+// They close now, not when the process has ended: ending may take longer.
+void CloseStandardStreams() {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    const auto close = [](HANDLE handle) {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    };
+    close(output);
+    // One handle given for both is closed once.
+    if (error != output) close(error);
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
     // A recorded folder on a drive that is not ready must fail its test
     // quietly: a system prompt would stall an unattended or remote run.
     QuietenDriveErrors();
+    if (argc == 2 && reinterpret_cast<const char16_t*>(argv[1]) == kFolderHelperSwitch) return RunFolderHelper();
 
     std::vector<std::u16string_view> arguments;
     try {
@@ -24,5 +46,8 @@ int wmain(int argc, wchar_t* argv[]) {
         return kExitFailure;  // no memory even for the argument list
     }
     Win32ConsoleHost host;
-    return RunTool(arguments, ThisMachine(), host);
+    Win32FolderProber folders;
+    const int status = RunTool(arguments, ThisMachine(), host, folders);
+    CloseStandardStreams();
+    return status;
 }

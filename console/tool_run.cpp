@@ -57,12 +57,18 @@ int Fail(ConsoleHost& host, bool nagios, bool outputStarted, const FailureTexts&
 }  // namespace
 
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host) {
+    FoldersInTurn folders(system);
+    return RunTool(arguments, system, host, folders);
+}
+
+int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
+            FolderProber& folders) {
     bool nagios = false;
     bool outputStarted = false;
     try {
         const Command command = ParseCommandLine(arguments);
         nagios = command.format == OutputFormat::Nagios;
-        const RunResult result = RunCommand(command, system, host);
+        const RunResult result = RunCommand(command, system, host, folders);
         // --output: the report replaces the file only once the check has
         // its verdict; usage errors and failures leave the file as it was.
         if (command.action == Action::Check && !command.outputFile.empty()) {

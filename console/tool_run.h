@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console_host.h"
+#include "folder_prober.h"
 #include "system_access.h"
 
 // Everything is built before anything is written, so a usage error or a
@@ -16,4 +17,8 @@
 // written gives 3 and the system's reason. With --output the report
 // replaces that file instead, whole, and only when the check reached its
 // verdict; a file that could not be replaced gives 3, the file untouched.
+// Folders are asked about through folders, which waits for them only until
+// the run's timeout; without it, each is awaited in turn.
+int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
+            FolderProber& folders);
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host);

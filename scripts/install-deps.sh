@@ -20,9 +20,10 @@ if [ "$want" = test ]; then
     # promtool (prometheus), python3-prometheus-client and python3-junitparser
     # read the console's metrics and JUnit XML back; libexpat1-dev is the XML
     # parser of the JUnit writer's fuzz target, nlohmann-json3-dev the JSON
-    # parser of the console JSON's fuzz target.
+    # parser of the console JSON's fuzz target; fuse3 and python3-fusepy
+    # stand in for a slow file server in the console's deadline tests.
     pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev nlohmann-json3-dev xclip openssl pyflakes3
-           prometheus python3-prometheus-client python3-junitparser libexpat1-dev)
+           prometheus python3-prometheus-client python3-junitparser libexpat1-dev fuse3 python3-fusepy)
 fi
 
 missing=()

@@ -1,0 +1,111 @@
+#include "folder_helper.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "folder_query_protocol.h"
+#include "win32_handles.h"
+#include "win32_system_access.h"
+
+namespace {
+
+// Lookups at once: enough that the folders of a whole run on one slow
+// server cost about one wait, few enough that a long list does not flood it.
+constexpr std::size_t kMostLookupsAtOnce = 16;
+// The lookups need little of their own stack.
+constexpr SIZE_T kLookupStackBytes = 256 * 1024;
+static_assert(kMostLookupsAtOnce <= MAXIMUM_WAIT_OBJECTS, "one wait covers every lookup thread");
+
+// The whole request, read until the checker closes its end; none when it
+// is larger than any request can be, or the pipe fails otherwise.
+std::optional<std::string> ReadRequest(HANDLE input) {
+    std::string request;
+    char piece[4096];
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(input, piece, sizeof piece, &read, nullptr)) {
+            if (GetLastError() == ERROR_BROKEN_PIPE) return request;
+            return std::nullopt;
+        }
+        if (read == 0) return request;
+        if (request.size() + read > kLargestFolderRequest) return std::nullopt;
+        request.append(piece, read);
+    }
+}
+
+bool WriteAll(HANDLE output, const FolderAnswerBytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        if (!WriteFile(output, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// What the lookup threads share; it outlives them, since the helper's main
+// thread waits for every one of them before it returns.
+struct Lookups {
+    Lookups(const SystemAccess& machine, const std::vector<std::u16string>& asked, HANDLE output)
+        : system(machine), paths(asked), answers(output) {}
+
+    const SystemAccess& system;
+    const std::vector<std::u16string>& paths;
+    HANDLE answers;
+    CriticalSection writing;      // one whole answer at a time on the pipe
+    volatile LONG next = -1;      // the last path taken up
+    volatile LONG callerGone = 0;  // an answer could not be delivered
+};
+
+// Takes up the next path until none is left or nobody reads the answers.
+DWORD WINAPI LookUp(void* parameter) {
+    Lookups& lookups = *static_cast<Lookups*>(parameter);
+    const auto count = static_cast<LONG>(lookups.paths.size());
+    while (InterlockedCompareExchange(&lookups.callerGone, 0, 0) == 0) {
+        const LONG index = InterlockedIncrement(&lookups.next);
+        if (index >= count) break;
+        const AttributeQuery query = lookups.system.FileAttributes(lookups.paths[static_cast<std::size_t>(index)]);
+        const FolderAnswerBytes bytes = EncodeFolderAnswer({static_cast<std::uint32_t>(index), query});
+        bool delivered = false;
+        {
+            const Held held(lookups.writing);
+            delivered = WriteAll(lookups.answers, bytes);
+        }
+        if (!delivered) InterlockedExchange(&lookups.callerGone, 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunFolderHelper() {
+    const std::optional<std::string> request = ReadRequest(GetStdHandle(STD_INPUT_HANDLE));
+    const std::optional<std::vector<std::u16string>> paths = request ? DecodeFolderRequest(*request) : std::nullopt;
+    if (!paths) return 2;
+
+    Lookups lookups(ThisMachine(), *paths, GetStdHandle(STD_OUTPUT_HANDLE));
+    std::vector<UniqueHandle> threads;
+    std::vector<HANDLE> waitable;
+    const std::size_t wanted = std::min(paths->size(), kMostLookupsAtOnce);
+    threads.reserve(wanted);
+    waitable.reserve(wanted);
+    for (std::size_t i = 0; i < wanted; ++i) {
+        UniqueHandle thread(
+            CreateThread(nullptr, kLookupStackBytes, LookUp, &lookups, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+        if (!thread) break;
+        waitable.push_back(thread.get());
+        threads.push_back(std::move(thread));
+    }
+    // Without a thread of its own, every lookup runs here, one after another.
+    if (threads.empty()) LookUp(&lookups);
+    if (!waitable.empty()) {
+        WaitForMultipleObjects(static_cast<DWORD>(waitable.size()), waitable.data(), TRUE, INFINITE);
+    }
+    return lookups.callerGone ? 1 : 0;
+}

@@ -1,0 +1,242 @@
+// The console's deadline: --timeout, the folders of a run asked about in
+// one batch, and a folder without an answer reported as not checked, never
+// as missing. The folder prober here holds chosen answers back until the
+// test releases them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "check_cases.h"
+#include "check_run.h"
+#include "command_line.h"
+#include "fake_console_host.h"
+#include "fake_system_access.h"
+#include "held_folder_prober.h"
+#include "release_catalogue.h"
+#include "sample_machine.h"
+#include "utf8.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::u16string kXeq = u"C:\\Aspen\\Xeq";
+const std::u16string kEng = u"\\\\srv\\aspen\\Eng";
+const std::u16string kGui = u"\\\\srv\\aspen\\GUI";
+const std::u16string kForms = u"C:\\Aspen\\Forms";
+
+std::vector<std::uint8_t> StringBytes(const std::u16string& text) {
+    std::vector<std::uint8_t> bytes;
+    for (const char16_t unit : text + u'\0') {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+// Release 8.6 with its four folders, two of them on a file server; every
+// folder is there unless left out.
+FakeSystemAccess Machine86(std::initializer_list<std::u16string> absent = {}) {
+    FakeSystemAccess machine;
+    const std::u16string paths[] = {kXeq, kEng, kGui, kForms};
+    for (std::size_t i = 0; i < ValueNameFormats().size(); ++i) {
+        machine.SetValue(KeyPathFor(320), FormatWithCode(ValueNameFormats()[i], 320), kTypeString,
+                         StringBytes(paths[i]));
+        if (std::find(absent.begin(), absent.end(), paths[i]) == absent.end()) {
+            machine.SetAttributes(paths[i], kDirectoryAttribute);
+        }
+    }
+    return machine;
+}
+
+RunResult RunWith(std::vector<std::u16string_view> arguments, const SystemAccess& machine, FolderProber& folders) {
+    return RunCommand(ParseCommandLine(arguments), machine, FakeConsoleHost(), folders);
+}
+
+constexpr char kUnansweredLine[] = "APRSYS320_GUI = \\\\srv\\aspen\\GUI Not checked: no answer within 2 s\r\n";
+
+}  // namespace
+
+TEST(Deadline, AFolderWithoutAnAnswerIsNotCheckedInEveryFormAndTheOthersAreJudged) {
+    const FakeSystemAccess machine = Machine86();
+    const struct {
+        std::u16string_view format;
+        int status;
+        std::vector<std::string> said;  // in standard output
+    } cases[] = {
+        {u"text", kExitNotChecked, {std::string("Checking Version 8.6\r\n") + kUnansweredLine}},
+        {u"json",
+         kExitNotChecked,
+         {"\"verdict\": \"not checked\"", "\"problems\": false",
+          "{\"name\": \"APRSYS320_GUI\", \"state\": \"not checked\", \"path\": \"\\\\\\\\srv\\\\aspen\\\\GUI\", "
+          "\"detail\": \"timed out\"}",
+          "{\"name\": \"APRSYS320_ENG\", \"state\": \"ok\""}},
+        {u"nagios",
+         kNagiosWarning,
+         {"TALLISK WARNING - not checked: 1 folder query got no answer in time (8.6: APRSYS320_GUI) | "
+          "problems=0;;0;0 checked=1;;;0 unchecked=1;0;;0\n"}},
+    };
+    for (const auto& c : cases) {
+        HeldFolderProber folders(machine, 10ms);
+        folders.Hold(kGui);
+        const RunResult result = RunWith({u"--format", c.format, u"--timeout", u"2", u"V8.6"}, machine, folders);
+        const std::string out = ToUtf8(result.out);
+        EXPECT_EQ(result.status, c.status) << ToUtf8(std::u16string(c.format));
+        for (const std::string& part : c.said) EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+        EXPECT_EQ(out.find("Not a directory"), std::string::npos) << out;
+        EXPECT_EQ(ToUtf8(result.err),
+                  "tallisk-check: not checked: 1 folder query got no answer in time (8.6: APRSYS320_GUI)\r\n");
+    }
+}
+
+TEST(Deadline, AProblemFoundOutranksAFolderWithoutAnAnswer) {
+    const FakeSystemAccess machine = Machine86({kXeq});
+    HeldFolderProber folders(machine, 10ms);
+    folders.Hold(kGui);
+    const RunResult result = RunWith({u"--timeout", u"2", u"V8.6"}, machine, folders);
+    EXPECT_EQ(ToUtf8(result.out), std::string("Checking Version 8.6\r\nAPRSYS320_ENGXEQ = C:\\Aspen\\Xeq Not a directory\r\n") +
+                                      kUnansweredLine);
+    EXPECT_EQ(result.status, kExitProblem);
+    EXPECT_EQ(ToUtf8(result.err), "tallisk-check: problems found in 1 of 1 release checked: 8.6; not checked: "
+                                  "1 folder query got no answer in time (8.6: APRSYS320_GUI)\r\n");
+}
+
+TEST(Deadline, AnAnswerThatComesBeforeTheDeadlineCounts) {
+    // A deadline second lasts a minute here: the release comes long before.
+    for (const bool folderThere : {true, false}) {
+        const FakeSystemAccess machine = folderThere ? Machine86() : Machine86({kGui});
+        HeldFolderProber folders(machine, 60s);
+        folders.Hold(kGui);
+        std::thread server([&folders] {
+            folders.AwaitWaiting();
+            folders.Release(kGui);
+        });
+        const RunResult result = RunWith({u"--timeout", u"1", u"V8.6"}, machine, folders);
+        server.join();
+        if (folderThere) {
+            EXPECT_EQ(ToUtf8(result.out), "Checking Version 8.6\r\nNo problems found.\r\n");
+            EXPECT_EQ(result.status, kExitNoProblem);
+        } else {
+            EXPECT_EQ(ToUtf8(result.out), "Checking Version 8.6\r\nAPRSYS320_GUI = \\\\srv\\aspen\\GUI Not a directory\r\n");
+            EXPECT_EQ(result.status, kExitProblem);
+        }
+    }
+}
+
+// The split changes nothing the report says when every answer comes: all
+// folders of the run go out in one batch, exactly those the dialog's check
+// asks about and in its order, and the text is the dialog's Check All text.
+TEST(Deadline, EveryFolderOfARunGoesOutInOneBatchAsTheDialogWouldAskThem) {
+    const std::u16string root = u"D:\\Sample Machine";
+    FakeSystemAccess machine;
+    for (const CheckCase& release : SampleMachine()) PlaceCase(machine, release, root);
+    FakeSystemAccess dialogMachine;
+    for (const CheckCase& release : SampleMachine()) PlaceCase(dialogMachine, release, root);
+    for (const CheckCase& release : SampleMachine()) CheckRelease(release.label, release.code, dialogMachine);
+
+    const struct {
+        std::vector<std::u16string_view> arguments;
+        std::uint32_t deadline;
+    } cases[] = {{{}, 10}, {{u"--timeout", u"42"}, 42}, {{u"--timeout=3600"}, 3600}};
+    for (const auto& c : cases) {
+        HeldFolderProber folders(machine, 10ms);
+        const RunResult result = RunWith(c.arguments, machine, folders);
+        EXPECT_EQ(ToUtf8(result.out), ToUtf8(ExpectedCheckAll(root)));
+        ASSERT_EQ(folders.Batches().size(), 1u);
+        EXPECT_EQ(folders.Batches()[0], dialogMachine.AttributeQueries());
+        EXPECT_EQ(folders.Deadlines(), std::vector<std::uint32_t>{c.deadline});
+    }
+}
+
+TEST(Deadline, EveryCaseReadsAsTheDialogsBlockWhenItsFoldersAreAskedLater) {
+    const std::u16string root = u"C:\\Fixture";
+    for (const CheckCase& c : CheckCases()) {
+        const FakeSystemAccess machine = FakeMachineFor(c, root);
+        HeldFolderProber folders(machine, 10ms);
+        Command command;
+        command.releases = {{c.label.c_str(), c.code}};
+        command.layout = ReportLayout::SingleBlock;
+        const RunOutcome outcome = InspectMachine(command, machine, folders);
+        ASSERT_EQ(outcome.inspections.size(), 1u) << c.name;
+        EXPECT_EQ(ToUtf8(FormatReport(outcome.inspections[0])), ToUtf8(WithRoot(c.expected, root))) << c.name;
+    }
+}
+
+TEST(Deadline, ARunWithNoFolderToAskAboutAsksNothing) {
+    // No record at all, and a record whose texts are no full paths: no
+    // helper need be started.
+    FakeSystemAccess relative;
+    for (const std::u16string& format : ValueNameFormats()) {
+        relative.SetValue(KeyPathFor(320), FormatWithCode(format, 320), kTypeString, StringBytes(u"Aspen\\GUI"));
+    }
+    FakeSystemAccess empty;
+    for (const FakeSystemAccess* machine : {&relative, &empty}) {
+        HeldFolderProber folders(*machine, 10ms);
+        EXPECT_EQ(RunWith({}, *machine, folders).status, kExitProblem);
+        RunWith({u"--installed"}, *machine, folders);
+        EXPECT_TRUE(folders.Batches().empty());
+    }
+}
+
+TEST(ParseCommandLine, TimeoutIsAWholeNumberOfSecondsFrom1To3600) {
+    const struct {
+        std::vector<std::u16string_view> arguments;
+        std::uint32_t seconds;
+    } accepted[] = {
+        {{}, 10},
+        {{u"--timeout", u"1"}, 1},
+        {{u"--timeout", u"3600"}, 3600},
+        {{u"--timeout=25", u"8.6"}, 25},
+        {{u"8.6", u"--timeout", u"007"}, 7},
+        {{u"--timeout", u"5", u"--timeout=5"}, 5},
+        {{u"--format", u"nagios", u"--timeout", u"9", u"--installed"}, 9},
+    };
+    for (const auto& c : accepted) {
+        const Command command = ParseCommandLine(c.arguments);
+        EXPECT_EQ(command.action, Action::Check);
+        EXPECT_EQ(command.timeoutSeconds, c.seconds);
+    }
+
+    const struct {
+        std::vector<std::u16string_view> arguments;
+        const char* problem;
+    } refused[] = {
+        {{u"--timeout"}, "--timeout needs a value (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u"0"}, "invalid timeout \"0\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u"3601"}, "invalid timeout \"3601\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u"99999999999999999999"}, "invalid timeout \"99999999999999999999\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u"-5"}, "invalid timeout \"-5\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u"+5"}, "invalid timeout \"+5\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u"2.5"}, "invalid timeout \"2.5\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u" 5"}, "invalid timeout \" 5\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u"5s"}, "invalid timeout \"5s\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u"\u0665"}, "invalid timeout \"\u0665\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout="}, "invalid timeout \"\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u"8.6"}, "invalid timeout \"8.6\" (whole seconds, 1 to 3600)"},
+        {{u"--timeout", u"5", u"--timeout", u"6"}, "more than one timeout"},
+        {{u"--timeout5"}, "unknown option \"--timeout5\""},
+        {{u"--TIMEOUT", u"5"}, "unknown option \"--TIMEOUT\""},
+        {{u"--timeout", u"5", u"--help"}, "stray argument \"--timeout\" beside --help"},
+    };
+    for (const auto& c : refused) {
+        const Command command = ParseCommandLine(c.arguments);
+        EXPECT_EQ(command.action, Action::UsageError) << c.problem;
+        EXPECT_EQ(ToUtf8(command.problem), c.problem);
+        const RunResult result = RunCommand(command, FakeSystemAccess(), FakeConsoleHost());
+        EXPECT_EQ(result.status, kExitUsage) << c.problem;
+        EXPECT_TRUE(result.out.empty()) << c.problem;
+    }
+    // The monitoring format answers a bad timeout in its own convention.
+    const RunResult nagios = RunCommand(ParseCommandLine({u"--format=nagios", u"--timeout", u"0"}), FakeSystemAccess(),
+                                        FakeConsoleHost());
+    EXPECT_EQ(nagios.status, kNagiosUnknown);
+    EXPECT_EQ(ToUtf8(nagios.out), "TALLISK UNKNOWN - invalid timeout \"0\" (whole seconds, 1 to 3600)\n");
+}
+
+TEST(HelpText, TellsTheTimeoutAndItsDefault) {
+    const std::string help = ToUtf8(HelpText());
+    EXPECT_NE(help.find("--timeout SECONDS"), std::string::npos);
+    EXPECT_NE(help.find("default 10"), std::string::npos);
+    EXPECT_NE(help.find("4 no problem found but"), std::string::npos);
+}

@@ -1,0 +1,81 @@
+// What the console and its folder helper say through their pipes: a request
+// the helper accepts holds exactly the paths asked about, and anything else
+// is refused whole.
+#include <gtest/gtest.h>
+
+#include "folder_query_protocol.h"
+#include "utf8.h"
+
+namespace {
+
+std::string Number(std::uint32_t number) {
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((number >> shift) & 0xFF));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(FolderRequest, CarriesEveryPathExactly) {
+    const std::vector<std::vector<std::u16string>> requests = {
+        {},
+        {u"C:\\Aspen\\GUI"},
+        {u"\\\\srv\\aspen\\GUI", u"", u"C:\\Program Files (x86)\\\u7528\\\U0001F600",
+         std::u16string(u"a\0b", 3), std::u16string(1, char16_t(0xD800)) + u"\uFFFF"},
+        {std::u16string(kLongestQueriedPath, u'x')},
+        std::vector<std::u16string>(kMostFolderQueries, u"C:\\A"),
+    };
+    for (const auto& paths : requests) {
+        const std::string bytes = EncodeFolderRequest(paths);
+        const auto decoded = DecodeFolderRequest(bytes);
+        ASSERT_TRUE(decoded) << paths.size();
+        EXPECT_EQ(*decoded, paths);
+    }
+    EXPECT_EQ(EncodeFolderRequest({u"C:"}), "TLQ1" + Number(1) + Number(2) + std::string("C\0:\0", 4));
+}
+
+TEST(FolderRequest, RefusesAnythingButOneWholeRequestWithinItsBounds) {
+    const std::string one = EncodeFolderRequest({u"C:\\A", u"D:\\B"});
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"nothing", ""},
+        {"another magic", "TLQ2" + one.substr(4)},
+        {"only the magic", "TLQ1"},
+        {"a count cut short", one.substr(0, 6)},
+        {"a path cut short", one.substr(0, one.size() - 1)},
+        {"an odd byte more", one + "x"},
+        {"a path more than counted", one + Number(0)},
+        {"fewer paths than counted", "TLQ1" + Number(3) + one.substr(8)},
+        {"too many paths", "TLQ1" + Number(kMostFolderQueries + 1) +
+                               [] {
+                                   std::string paths;
+                                   for (std::uint32_t i = 0; i <= kMostFolderQueries; ++i) paths += Number(0);
+                                   return paths;
+                               }()},
+        {"a path too long", "TLQ1" + Number(1) + Number(kLongestQueriedPath + 1) +
+                                std::string(2 * (kLongestQueriedPath + 1), 'x')},
+        {"a length past the end", "TLQ1" + Number(1) + Number(0xFFFFFFFF)},
+        {"more than any request", "TLQ1" + Number(1) + Number(kLongestQueriedPath) +
+                                      std::string(kLargestFolderRequest, 'x')},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(DecodeFolderRequest(c.bytes)) << c.what;
+}
+
+TEST(FolderAnswer, RoundTripsEveryField) {
+    const FolderAnswer answers[] = {
+        {0, {kDirectoryAttribute, 0}},
+        {31, {kInvalidFileAttributes, 53}},
+        {kMostFolderQueries - 1, {0x80, 0}},
+        {0xFFFFFFFF, {0x12345678, 0x9ABCDEF0}},
+    };
+    for (const FolderAnswer& answer : answers) {
+        const FolderAnswer back = DecodeFolderAnswer(EncodeFolderAnswer(answer));
+        EXPECT_EQ(back.index, answer.index);
+        EXPECT_EQ(back.query.attributes, answer.query.attributes);
+        EXPECT_EQ(back.query.error, answer.query.error);
+    }
+    const FolderAnswerBytes bytes = EncodeFolderAnswer({1, {2, 0x0403}});
+    EXPECT_EQ(bytes, (FolderAnswerBytes{1, 0, 0, 0, 2, 0, 0, 0, 3, 4, 0, 0}));
+}

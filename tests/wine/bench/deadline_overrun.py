@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""How far past its deadline tallisk-check closes its output when a folder
+never answers: the 64-bit build, --timeout 2, release 8.6 with one value on
+a slow file system (tests/wine/slow_folders.py) whose lookup never returns,
+standard output read through a pipe as a monitoring agent reads it. The
+time runs from starting the program until its standard output has closed
+and it has ended; the overrun is that time less the 2 s deadline, the median
+of the runs. (Standard error is not on a pipe: under Wine every process
+starts with its parent's Linux standard error, whatever Windows handles it
+is given, so the helper still waiting would hold that pipe open.)
+
+Prints the detail of each run, then one line
+
+    deadline_overrun_ms=N (goal < 300)
+
+and exits 0; exits non-zero, saying why, when it cannot measure (a run
+that does not give the expected status line, or pipes still open after a
+minute).
+
+    deadline_overrun.py [--runs N]
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[2] / 'scripts'))
+sys.path.insert(0, str(HERE.parent))
+from wine_session import BUILD, WineSession, bin64, wine_command  # noqa: E402
+from slow_folders import NEVER, SlowFolders  # noqa: E402
+
+CHECK64 = bin64('tallisk-check.exe')
+DEADLINE_SECONDS = 2
+GOAL_MS = 300
+KEY = r'HKLM\SOFTWARE\AspenTech\Setup\Products\ASPENPLUS320\Destinations'
+EXPECTED = (b'TALLISK WARNING - not checked: 1 folder query got no answer in time (8.6: APRSYS320_GUI) | '
+            b'problems=0;;0;0 checked=1;;;0 unchecked=1;0;;0\n')
+
+
+class CannotMeasure(RuntimeError):
+    pass
+
+
+def reg(session, *args):
+    result = subprocess.run(wine_command('reg', *args, '/reg:32', '/f'), env=session.env,
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    if result.returncode != 0:
+        raise CannotMeasure(f'reg {" ".join(args)} failed: {result.stderr.decode(errors="replace")}')
+
+
+def one_run(session):
+    """Seconds from start until its output closed and it ended."""
+    began = time.monotonic()
+    process = subprocess.Popen(wine_command(CHECK64, '--timeout', str(DEADLINE_SECONDS), '--format', 'nagios',
+                                            'V8.6'),
+                               env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    try:
+        out, _ = process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+        raise CannotMeasure('its output was still open after 60 s')
+    closed = time.monotonic() - began
+    if out != EXPECTED or process.returncode != 1:
+        raise CannotMeasure(f'unexpected run: status {process.returncode}, output {out!r}')
+    return closed
+
+
+def measure(runs):
+    if not CHECK64.is_file():
+        raise CannotMeasure(f'{CHECK64} is not built')
+    root = Path(tempfile.mkdtemp(prefix='deadline-bench-', dir=BUILD))
+    try:
+        (root / 'here').mkdir()
+        with WineSession('bench-deadline', display=False) as session, \
+                SlowFolders(root / 'slow', {'never': NEVER}) as slow:
+            here = session.winpath(root / 'here')
+            for name, path in (('APRSYS320_ENGXEQ', here), ('APRSYS320_ENG', here),
+                               ('APRSYS320_GUI', session.winpath(slow.path('never'))),
+                               ('ASPENPLUS320_GUIFORMS', here)):
+                reg(session, 'add', KEY, '/v', name, '/t', 'REG_SZ', '/d', path)
+            one_run(session)  # warms Wine up; not counted
+            overruns = []
+            for _ in range(runs):
+                overrun = (one_run(session) - DEADLINE_SECONDS) * 1000
+                print(f'# output closed {overrun:+.0f} ms from the deadline; load {os.getloadavg()[0]:.2f}',
+                      flush=True)
+                overruns.append(overrun)
+            return statistics.median(overruns)
+    except RuntimeError as error:
+        raise CannotMeasure(str(error)) from error
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--runs', type=int, default=7)
+    args = parser.parse_args(argv)
+    try:
+        overrun = measure(max(1, args.runs))
+    except CannotMeasure as error:
+        print(f'deadline_overrun: not measured: {error}', file=sys.stderr)
+        return 1
+    print(f'deadline_overrun_ms={round(overrun)} (goal < {GOAL_MS})')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,241 @@
+"""tallisk-check's deadline under Wine, against a stand-in for a slow file
+server: a FUSE file system (slow_folders.py) mounted below the test root,
+whose entries answer a lookup only after a set time, or never. Release 8.6's
+record points into it.
+
+Shown end to end: --timeout 3 ends in about 3 s with the unanswered value
+"timed out" and the others checked, its output in a file and on a pipe that
+closes on time while the helper process still waits; an answer that comes
+inside the deadline counts; four slow values of one release cost one wait,
+and their answers, arriving out of order, leave the report in its own
+order; the default deadline gives a monitoring line in about 10 s with a
+folder that never answers; a bad --timeout is a usage error. The 32-bit
+release exe keeps the deadline too.
+
+Times are asserted with wide margins: the machine may be loaded, and the
+point is that a run ends near its deadline, never when the lookup would.
+
+Standard error goes to a file whenever standard output is a pipe: Wine
+starts every process with its parent's Linux standard error (where Wine
+writes its own messages), whatever Windows handles it is given, so under
+Wine a helper still waiting holds a caller's standard error pipe open.
+Windows passes a process only the handles it inherits.
+"""
+
+import json
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / 'scripts'))
+sys.path.insert(0, str(REPO / 'tests' / 'wine'))
+from wine_session import (BUILD, bin32, bin64, shared_session, split_wine_output, wine_command,  # noqa: E402
+                          wow64_problem)
+from sample_fixture import require_built, run_fixture  # noqa: E402
+from slow_folders import NEVER, SlowFolders  # noqa: E402
+
+CHECK64 = bin64('tallisk-check.exe')
+CHECK32 = bin32('tallisk-check.exe')
+
+KEY = r'HKLM\SOFTWARE\AspenTech\Setup\Products\ASPENPLUS320\Destinations'
+NAMES = ['APRSYS320_ENGXEQ', 'APRSYS320_ENG', 'APRSYS320_GUI', 'ASPENPLUS320_GUIFORMS']
+
+# One Windows folder query costs several lookups (about six under this
+# Wine), each waiting its entry's time.
+SLOW_ENTRIES = {
+    'never': NEVER,
+    'quick': 0.1,
+    # Four slow entries whose answers come in another order than the report's.
+    'slow1': '0.5:file',
+    'slow2': 0.4,
+    'slow3': '0.3:missing',
+    'slow4': 0.2,
+}
+
+# Beyond the deadline: the time Wine takes to start the program before its
+# clock starts, and to end it, on a loaded machine.
+MARGIN = 4.0
+
+
+class ConsoleDeadline(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        require_built(CHECK64)
+        cls.session = shared_session()
+        cls.root_dir = Path(tempfile.mkdtemp(prefix='deadline-', dir=BUILD))
+        (cls.root_dir / 'here').mkdir()
+        cls.slow = SlowFolders(cls.root_dir / 'slow', SLOW_ENTRIES)
+        try:
+            cls.slow.start()
+            run_fixture(cls.session, 'clear')
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.slow.stop()
+            run_fixture(cls.session, 'clear')
+        finally:
+            shutil.rmtree(cls.root_dir, ignore_errors=True)
+
+    # -- fixture ----------------------------------------------------------------
+
+    def here(self):
+        return self.session.winpath(self.root_dir / 'here')
+
+    def slow_path(self, name):
+        return self.session.winpath(self.slow.path(name))
+
+    def record(self, *paths):
+        """Release 8.6's record with these four folder texts, in the 32-bit view."""
+        self.reg('delete', KEY, '/f', check=False)
+        for name, path in zip(NAMES, paths):
+            self.reg('add', KEY, '/v', name, '/t', 'REG_SZ', '/d', path, '/f')
+
+    def reg(self, *args, check=True):
+        result = subprocess.run(wine_command('reg', *args, '/reg:32'), env=self.session.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        if check and result.returncode != 0:
+            self.fail(f'reg {" ".join(args)} failed: {result.stderr!r}')
+
+    def tearDown(self):
+        self.reg('delete', KEY, '/f', check=False)
+
+    def timed(self, *args, exe=CHECK64):
+        """(the run, seconds from start to its end); output in files."""
+        began = time.monotonic()
+        result = self.session.run(exe, *args, timeout=180)
+        return result, time.monotonic() - began
+
+    def piped(self, *args, exe=CHECK64):
+        """(stdout, stderr, status, seconds until standard output closed and
+        the process ended), with standard output read through a pipe as a
+        monitoring agent reads it (standard error in a file: see above). A
+        helper that held the pipe would keep it open until the file system
+        is taken down."""
+        with tempfile.TemporaryFile(dir=self.root_dir) as err:
+            began = time.monotonic()
+            process = subprocess.Popen(wine_command(exe, *args), env=self.session.env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=err)
+            try:
+                out, _ = process.communicate(timeout=120)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.communicate()
+                self.fail(f'tallisk-check {" ".join(args)}: its output was still open after 120 s')
+            seconds = time.monotonic() - began
+            err.seek(0)
+            own, _ = split_wine_output(err.read())
+        return out, own, process.returncode, seconds
+
+    def assert_near_deadline(self, seconds, deadline, what):
+        # It waited for the answers, and stopped waiting at the deadline.
+        self.assertGreaterEqual(seconds, deadline - 0.5, what)
+        self.assertLess(seconds, deadline + MARGIN, what)
+
+    # -- tests -------------------------------------------------------------------
+
+    def test_timeout_3_ends_in_about_3_s_with_the_value_timed_out_and_the_others_checked(self):
+        gui = self.slow_path('never')
+        self.record(self.here(), self.here(), gui, self.here())
+        expected = (f'Checking Version 8.6\r\nAPRSYS320_GUI = {gui} Not checked: no answer within 3 s\r\n').encode()
+        explanation = b'tallisk-check: not checked: 1 folder query got no answer in time (8.6: APRSYS320_GUI)\r\n'
+
+        result, seconds = self.timed('--timeout', '3', 'V8.6')
+        self.assertEqual((result.stdout, result.stderr, result.returncode), (expected, explanation, 4),
+                         result.transcript())
+        self.assert_near_deadline(seconds, 3, 'output to files')
+
+        out, err, status, seconds = self.piped('--timeout', '3', 'V8.6')
+        self.assertEqual((out, err, status), (expected, explanation, 4))
+        self.assert_near_deadline(seconds, 3, 'output on pipes')
+
+        result, seconds = self.timed('--timeout=3', '--json', 'V8.6')
+        document = json.loads(result.stdout)
+        self.assertEqual(document['verdict'], 'not checked')
+        self.assertEqual([(value['state'], value['detail']) for value in document['releases'][0]['values']],
+                         [('ok', None), ('ok', None), ('not checked', 'timed out'), ('ok', None)])
+        self.assertEqual(document['releases'][0]['values'][2]['path'], gui)
+        self.assert_near_deadline(seconds, 3, 'JSON')
+        # The folder never answered: every run ended while its lookup waited.
+        self.assertNotIn('never', {lookup['name'] for lookup in self.slow.lookups()})
+
+    def test_an_answer_inside_the_deadline_counts(self):
+        self.record(self.here(), self.here(), self.slow_path('quick'), self.here())
+        result, _ = self.timed('V8.6')
+        self.assertEqual(result.stdout, b'Checking Version 8.6\r\nNo problems found.\r\n', result.transcript())
+        self.assertEqual(result.returncode, 0)
+        self.assertIn('quick', {lookup['name'] for lookup in self.slow.lookups()})
+
+    def test_four_slow_values_cost_one_wait_and_keep_the_report_order(self):
+        slow = [self.slow_path(f'slow{i}') for i in range(1, 5)]
+        self.record(*slow)
+        already = len(self.slow.lookups())
+        result, seconds = self.timed('--timeout', '120', 'V8.6')
+        self.assertEqual(result.stdout, (f'Checking Version 8.6\r\nAPRSYS320_ENGXEQ = {slow[0]} Not a directory\r\n'
+                                         f'APRSYS320_GUI = {slow[2]} Not a directory\r\n').encode(),
+                         result.transcript())
+        self.assertEqual(result.returncode, 1)
+
+        lookups = self.slow.lookups()[already:]
+        spans = {}
+        for lookup in lookups:
+            began, ended = spans.get(lookup['name'], (lookup['began'], lookup['ended']))
+            spans[lookup['name']] = (min(began, lookup['began']), max(ended, lookup['ended']))
+        self.assertEqual(sorted(spans), ['slow1', 'slow2', 'slow3', 'slow4'])
+        # All four were being looked up at one moment ...
+        self.assertLess(max(began for began, _ in spans.values()), min(ended for _, ended in spans.values()))
+        # ... so the run took less than the four waits one after another.
+        self.assertLess(seconds, sum(ended - began for began, ended in spans.values()))
+        # The answers did not come in report order.
+        last_lookup = {name: ended for name, (_, ended) in spans.items()}
+        arrival = sorted(last_lookup, key=last_lookup.get)
+        self.assertNotEqual(arrival, sorted(arrival))
+
+        document = json.loads(self.timed('--json', 'V8.6')[0].stdout)
+        self.assertEqual([value['detail'] for value in document['releases'][0]['values']],
+                         ['is a file', None, 'missing', None])
+
+    def test_the_default_deadline_gives_a_monitoring_line_in_about_10_s(self):
+        self.record(self.here(), self.slow_path('never'), self.here(), self.here())
+        out, err, status, seconds = self.piped('--format', 'nagios', 'V8.6')
+        self.assertEqual(out, b'TALLISK WARNING - not checked: 1 folder query got no answer in time '
+                              b'(8.6: APRSYS320_ENG) | problems=0;;0;0 checked=1;;;0 unchecked=1;0;;0\n')
+        self.assertEqual(status, 1)
+        self.assertTrue(err.startswith(b'tallisk-check: not checked: '), err)
+        self.assert_near_deadline(seconds, 10, 'default deadline')
+
+    def test_a_bad_timeout_is_a_usage_error(self):
+        for args in (['--timeout'], ['--timeout', '0'], ['--timeout', '3601'], ['--timeout', '2.5'],
+                     ['--timeout', '-1'], ['--timeout='], ['--timeout', 'ten', 'V8.6']):
+            result = self.session.run(CHECK64, *args)
+            self.assertEqual((result.returncode, result.stdout), (2, b''), result.transcript())
+            self.assertTrue(result.stderr.startswith(b'tallisk-check: '), result.transcript())
+            self.assertIn(b'timeout', result.stderr)
+
+    def test_the_32_bit_release_exe_keeps_the_deadline(self):
+        require_built(CHECK32)
+        problem = wow64_problem()
+        if problem:
+            raise AssertionError(problem)
+        self.record(self.here(), self.here(), self.slow_path('never'), self.here())
+        # The emulated 32-bit route starts the program's clock late: measure
+        # what a run costs it without any wait, and allow that on top.
+        _, _, _, overhead = self.piped('--version', exe=CHECK32)
+        out, err, status, seconds = self.piped('--timeout', '3', '--format', 'nagios', 'V8.6', exe=CHECK32)
+        self.assertEqual(out, b'TALLISK WARNING - not checked: 1 folder query got no answer in time '
+                              b'(8.6: APRSYS320_GUI) | problems=0;;0;0 checked=1;;;0 unchecked=1;0;;0\n', err)
+        self.assertEqual(status, 1)
+        self.assertLess(seconds, 3 + overhead + MARGIN)
+
+
+if __name__ == '__main__':
+    unittest.main()
