@@ -30,6 +30,7 @@ sys.path.insert(0, str(HERE))
 from wine_session import BUILD, WineSession, bin32, bin64  # noqa: E402
 from bench_figures import LEAK_LIMITS, BenchError  # noqa: E402
 import bench_figures  # noqa: E402
+from deadline_overrun import measure as deadline_overrun_ms  # noqa: E402
 
 BENCH = bin64('tallisk-bench.exe')
 FIXTURE = bin64('tallisk-fixture.exe')
@@ -44,10 +45,11 @@ class Settings(NamedTuple):
     launches: int        # start-ups of each program
     leak_runs: int       # Check All runs in one process
     copies: int          # clipboard hand-overs in one process
+    deadline_runs: int   # console runs past a folder that never answers
 
 
-FULL = Settings(check_all_repetitions=1000, launches=40, leak_runs=2000, copies=500)
-QUICK = Settings(check_all_repetitions=100, launches=5, leak_runs=300, copies=100)
+FULL = Settings(check_all_repetitions=1000, launches=40, leak_runs=2000, copies=500, deadline_runs=7)
+QUICK = Settings(check_all_repetitions=100, launches=5, leak_runs=300, copies=100, deadline_runs=3)
 
 
 class Goal(NamedTuple):
@@ -67,6 +69,7 @@ GOALS = {
     'startup_ratio': at_most(1.05),
     'exe_kib': at_most(128),
     'console_kib': at_most(128),
+    'deadline_overrun_ms': Goal('< 300', lambda value: value < 300),
 }
 
 
@@ -232,6 +235,10 @@ def repeated_copy(bench):
     return leak_figures(figures, 'leak_clipboard_')
 
 
+def deadline_overrun(bench):
+    return {'deadline_overrun_ms': str(round(deadline_overrun_ms(bench.settings.deadline_runs)))}
+
+
 # A part is a function of the Bench that gives its summary figures; each of
 # them needs a goal in GOALS. A failure anywhere in it leaves just its own
 # figures unmeasured.
@@ -248,6 +255,7 @@ PARTS = (
     Part('size of tallisk-check.exe', console_size, ('console_kib',)),
     Part('repeated Check All', repeated_check_all, leak_names('check_all')),
     Part('repeated Copy', repeated_copy, leak_names('clipboard')),
+    Part('console output past its deadline', deadline_overrun, ('deadline_overrun_ms',)),
 )
 
 

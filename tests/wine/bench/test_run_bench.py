@@ -106,7 +106,16 @@ class RunBenchVerdicts(unittest.TestCase):
     def bench(self, session):
         """(exit status, {figure: (value, goal, verdict)}, standard error)."""
         out, err = io.StringIO(), io.StringIO()
+
+        # The deadline part runs its own Wine session; it fails as the
+        # stand-in's would.
+        def deadline_overrun_ms(runs):
+            if session.start_error:
+                raise session.start_error
+            return 40.0
+
         with mock.patch.object(run_bench, 'WineSession', session), \
+                mock.patch.object(run_bench, 'deadline_overrun_ms', deadline_overrun_ms), \
                 contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
             status = run_bench.main(['--quick'])
         summary = out.getvalue().split('# summary', 1)[1].splitlines()[1:]
@@ -129,6 +138,7 @@ class RunBenchVerdicts(unittest.TestCase):
         self.assertEqual(rows['console_kib'], ('90.0', '<= 128', 'met'))
         self.assertEqual(rows['leak_check_all_handle_growth'], ('0', '= 0', 'met'))
         self.assertEqual(rows['leak_clipboard_heap_busy_growth_bytes'], ('0', '<= 4096', 'met'))
+        self.assertEqual(rows['deadline_overrun_ms'], ('40', '< 300', 'met'))
 
     def test_a_missed_timing_or_size_is_printed_and_does_not_fail_the_run(self):
         slow = dict(SOUND, **{'check-all': {'check_all_ratio': '1.060'}, 'startup': {'startup_ratio': '1.051'}})
@@ -182,7 +192,7 @@ class RunBenchVerdicts(unittest.TestCase):
         status, rows, err = self.bench(session)
         self.assertEqual(status, 1)
         self.assertEqual(session.starts, 1)
-        self.assertEqual(err.count('wineserver would not start'), 4)  # each Wine part says why
+        self.assertEqual(err.count('wineserver would not start'), 5)  # each Wine part says why
         self.assertEqual({name for name, row in rows.items() if row[2] == 'met'}, {'exe_kib', 'console_kib'})
 
     def test_a_release_exe_not_built_loses_only_its_own_size(self):
