@@ -65,6 +65,14 @@ std::u16string Quoted(std::u16string_view argument) {
     return out;
 }
 
+// The parts joined into one text: one call, in place of a chain of string
+// concatenations at each use.
+std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
+    std::u16string text;
+    for (const std::u16string_view part : parts) text.append(part);
+    return text;
+}
+
 bool IsHelp(std::u16string_view argument) {
     return argument == u"--help" || argument == u"-h" || argument == u"/?";
 }
@@ -119,7 +127,7 @@ private:
     // An empty result when the format was taken; the usage error otherwise.
     std::optional<Command> TakeFormat(Command& command, std::u16string_view name) {
         const std::optional<OutputFormat> format = FormatNamed(name);
-        if (!format) return UsageError(u"unknown format " + Quoted(name) + u" (" + std::u16string(kFormatNames) + u")");
+        if (!format) return UsageError(Joined({u"unknown format ", Quoted(name), u" (", kFormatNames, u")"}));
         if (formatGiven_ && command.format != *format) return UsageError(u"more than one output format");
         command.format = *format;
         formatGiven_ = true;
@@ -143,14 +151,6 @@ private:
 
 constexpr std::u16string_view kReleaseOption = u"--release";
 constexpr std::u16string_view kReleasePrefix = u"--release=";
-
-// The parts joined into one text: one call, in place of a chain of string
-// concatenations at each use.
-std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
-    std::u16string text;
-    for (const std::u16string_view part : parts) text.append(part);
-    return text;
-}
 
 std::optional<Command> Parser::TakeRelease(std::vector<RunRelease>& catalogue, std::u16string_view definition) const {
     const std::size_t equals = definition.find(u'=');
@@ -185,7 +185,7 @@ Command Parser::Parse() {
         if (!IsHelp(argument) && argument != u"--version") continue;
         if (arguments_.size() > 1) {
             const std::u16string_view other = arguments_[arguments_[0] == argument ? 1 : 0];
-            return UsageError(u"stray argument " + Quoted(other) + u" beside " + std::u16string(argument));
+            return UsageError(Joined({u"stray argument ", Quoted(other), u" beside ", argument}));
         }
         Command command;
         command.action = IsHelp(argument) ? Action::Help : Action::Version;
@@ -201,7 +201,7 @@ Command Parser::Parse() {
         if (argument == u"--json") {
             if (auto error = TakeFormat(command, u"json")) return *error;
         } else if (argument == kFormatOption) {
-            if (i + 1 == arguments_.size()) return UsageError(u"--format needs a value: " + std::u16string(kFormatNames));
+            if (i + 1 == arguments_.size()) return UsageError(Joined({u"--format needs a value: ", kFormatNames}));
             if (auto error = TakeFormat(command, arguments_[++i])) return *error;
         } else if (argument.substr(0, kFormatPrefix.size()) == kFormatPrefix) {
             if (auto error = TakeFormat(command, argument.substr(kFormatPrefix.size()))) return *error;
@@ -220,7 +220,7 @@ Command Parser::Parse() {
         } else if (argument.empty()) {
             return UsageError(u"stray argument \"\"");
         } else if (IsOption(argument)) {
-            return UsageError(u"unknown option " + Quoted(argument));
+            return UsageError(Joined({u"unknown option ", Quoted(argument)}));
         } else {
             names.push_back(argument);
         }
@@ -232,7 +232,7 @@ Command Parser::Parse() {
         const std::u16string_view name = ReleaseName(argument);
         const auto found = std::find_if(catalogue.begin(), catalogue.end(),
                                         [&](const RunRelease& row) { return name == row.label; });
-        if (found == catalogue.end()) return UsageError(u"unknown release " + Quoted(argument));
+        if (found == catalogue.end()) return UsageError(Joined({u"unknown release ", Quoted(argument)}));
         chosen[static_cast<std::size_t>(found - catalogue.begin())] = true;
         command.releasesNamed = true;
     }
@@ -257,37 +257,48 @@ std::u16string_view ReleaseName(std::u16string_view argument) {
     return name;
 }
 
+// The help is plain ASCII: kept as 8-bit text and widened when asked for,
+// it takes half the room in the executable.
+constexpr std::string_view kHelpHead =
+    "Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]\r\n"
+    "       tallisk-check --help | --version\r\n"
+    "\r\n"
+    "Checks the Aspen Plus setup records of this machine: for each release, its\r\n"
+    "key in the 32-bit registry view and the four folders recorded there. With no\r\n"
+    "RELEASE every known release is checked; the text is then the same as the\r\n"
+    "dialog's Check All (each report followed by an empty line), then a block naming\r\n"
+    "the records, in either view, of releases not known here (not checked). One\r\n"
+    "RELEASE gives just its report; several give theirs in the order below, each\r\n"
+    "followed by an empty line. A RELEASE may carry a leading V (V8.6).\r\n"
+    "\r\n"
+    "Releases: ";
+constexpr std::string_view kHelpTail =
+    "\r\n"
+    "\r\n"
+    "  --installed      check only the releases with a record in either view\r\n"
+    "  --release LABEL=CODE  know release LABEL, recorded as ASPENPLUS<CODE>\r\n"
+    "                   (LABEL 1-16 of 0-9 A-Z a-z . _ -, CODE 1-99999); repeatable\r\n"
+    "  --json           print one JSON document instead of the report text\r\n"
+    "  --format FORMAT  text (the default), json (as --json), nagios (a status\r\n"
+    "                   line for monitoring), prometheus (metrics) or junit\r\n"
+    "  --output FILE    write the report to FILE, replacing it whole\r\n"
+    "  --help           print this help and exit (also -h, /?)\r\n"
+    "  --version        print the version and exit\r\n"
+    "\r\n"
+    "Exit status: 0 no problem found, 1 a problem found, 2 a usage error,\r\n"
+    "3 the report could not be produced or written, 4 no problem found but\r\n"
+    "something not checked. With --format nagios: 0 OK, 1 WARNING (not checked),\r\n"
+    "2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).\r\n"
+    "Every status but 0 is explained in one line on standard error.\r\n";
+
 std::u16string HelpText() {
     std::u16string text;
-    const auto line = [&text](std::u16string_view content) { text.append(content).append(u"\r\n"); };
-    line(u"Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]");
-    line(u"       tallisk-check --help | --version");
-    line(u"");
-    line(u"Checks the Aspen Plus setup records of this machine: for each release, its");
-    line(u"key in the 32-bit registry view and the four folders recorded there. With no");
-    line(u"RELEASE every known release is checked; the text is then the same as the");
-    line(u"dialog's Check All (each report followed by an empty line), then a block naming");
-    line(u"the records, in either view, of releases not known here (not checked). One");
-    line(u"RELEASE gives just its report; several give theirs in the order below, each");
-    line(u"followed by an empty line. A RELEASE may carry a leading V (V8.6).");
-    line(u"");
-    line(u"Releases: " + KnownLabels());
-    line(u"");
-    line(u"  --installed      check only the releases with a record in either view");
-    line(u"  --release LABEL=CODE  know release LABEL, recorded as ASPENPLUS<CODE>");
-    line(u"                   (LABEL 1-16 of 0-9 A-Z a-z . _ -, CODE 1-99999); repeatable");
-    line(u"  --json           print one JSON document instead of the report text");
-    line(u"  --format FORMAT  text (the default), json (as --json), nagios (a status");
-    line(u"                   line for monitoring), prometheus (metrics) or junit");
-    line(u"  --output FILE    write the report to FILE, replacing it whole");
-    line(u"  --help           print this help and exit (also -h, /?)");
-    line(u"  --version        print the version and exit");
-    line(u"");
-    line(u"Exit status: 0 no problem found, 1 a problem found, 2 a usage error,");
-    line(u"3 the report could not be produced or written, 4 no problem found but");
-    line(u"something not checked. With --format nagios: 0 OK, 1 WARNING (not checked),");
-    line(u"2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).");
-    line(u"Every status but 0 is explained in one line on standard error.");
+    const auto widen = [&text](std::string_view ascii) {
+        for (const char c : ascii) text.push_back(static_cast<char16_t>(c));
+    };
+    widen(kHelpHead);
+    text.append(KnownLabels());
+    widen(kHelpTail);
     return text;
 }
 
