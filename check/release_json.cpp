@@ -1,7 +1,9 @@
 #include "release_json.h"
 
+#include <initializer_list>
 #include <iterator>
 
+#include "release_catalogue.h"
 #include "report_text.h"
 
 const char* ValueStateName(ValueState state) {
@@ -61,56 +63,73 @@ std::string JsonString(std::u16string_view text) {
 
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
+constexpr std::string_view kLineEnd = "\r\n";
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
+// The parts appended in one call: the document is written straight into its
+// text, with no temporary strings between.
+void Put(std::string& out, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) out.append(part);
+}
+
+void PutNumber(std::string& out, std::int64_t value) {
+    for (const char16_t digit : DecimalText(value)) out += static_cast<char>(digit);
+}
+
 void AppendValue(std::string& out, const ValueInspection& value) {
-    out += "        {\"name\": ";
-    out += JsonString(value.name);
-    out += ", \"state\": \"";
-    out += ValueStateName(value.state);
-    out += "\", \"path\": ";
+    Put(out, {"        {\"name\": ", JsonString(value.name), ", \"state\": \"", ValueStateName(value.state),
+              "\", \"path\": "});
     // Only a value that could not be read has no path; an empty stored
     // string is a path, and an empty one.
-    out += value.state == ValueState::NotFound ? std::string("null") : JsonString(value.path);
-    const char* detail = ValueDetailName(value.detail);
+    if (value.state == ValueState::NotFound) {
+        out += "null";
+    } else {
+        out += JsonString(value.path);
+    }
     out += ", \"detail\": ";
-    out += detail ? std::string("\"") + detail + '"' : std::string("null");
-    if (value.detail == ValueDetail::WrongType) out += ", \"type\": \"" + RegistryTypeName(value.type) + '"';
-    if (value.error) out += ", \"error\": " + std::to_string(*value.error);
+    if (const char* detail = ValueDetailName(value.detail)) {
+        Put(out, {"\"", detail, "\""});
+    } else {
+        out += "null";
+    }
+    if (value.detail == ValueDetail::WrongType) Put(out, {", \"type\": \"", RegistryTypeName(value.type), "\""});
+    if (value.error) {
+        out += ", \"error\": ";
+        PutNumber(out, *value.error);
+    }
     out += '}';
 }
 
 void AppendRelease(std::string& out, const ReleaseInspection& inspection) {
-    out += "    {";
-    out += kLineEnd;
-    out += "      \"label\": " + JsonString(inspection.label) + ',' + kLineEnd;
-    out += "      \"code\": " + std::to_string(inspection.code) + ',' + kLineEnd;
-    out += "      \"keyPath\": " + JsonString(inspection.keyPath) + ',' + kLineEnd;
-    out += std::string("      \"keyOpened\": ") + Bool(inspection.keyOpened) + ',' + kLineEnd;
-    // Installed means the setup record's key opened; the same fact as
-    // keyOpened, named for the question a collector asks.
-    out += std::string("      \"installed\": ") + Bool(inspection.keyOpened) + ',' + kLineEnd;
-    out += std::string("      \"record\": \"") + RecordStateName(inspection.record) + "\"," + kLineEnd;
-    if (inspection.recordError) out += "      \"error\": " + std::to_string(*inspection.recordError) + ',' + kLineEnd;
-    out += std::string("      \"problems\": ") + Bool(inspection.HasProblem()) + ',' + kLineEnd;
-    out += "      \"values\": [";
-    out += kLineEnd;
+    Put(out, {"    {", kLineEnd, "      \"label\": ", JsonString(inspection.label), ",", kLineEnd, "      \"code\": "});
+    PutNumber(out, inspection.code);
+    Put(out, {",", kLineEnd, "      \"keyPath\": ", JsonString(inspection.keyPath), ",", kLineEnd,
+              "      \"keyOpened\": ", Bool(inspection.keyOpened), ",", kLineEnd,
+              // Installed means the setup record's key opened; the same fact
+              // as keyOpened, named for the question a collector asks.
+              "      \"installed\": ", Bool(inspection.keyOpened), ",", kLineEnd,
+              "      \"record\": \"", RecordStateName(inspection.record), "\",", kLineEnd});
+    if (inspection.recordError) {
+        out += "      \"error\": ";
+        PutNumber(out, *inspection.recordError);
+        Put(out, {",", kLineEnd});
+    }
+    Put(out, {"      \"problems\": ", Bool(inspection.HasProblem()), ",", kLineEnd, "      \"values\": [", kLineEnd});
     for (std::size_t i = 0; i < inspection.values.size(); ++i) {
         AppendValue(out, inspection.values[i]);
         if (i + 1 < inspection.values.size()) out += ',';
         out += kLineEnd;
     }
-    out += "      ]";
-    out += kLineEnd;
-    out += "    }";
+    Put(out, {"      ]", kLineEnd, "    }"});
 }
 
 void AppendUnknownRecord(std::string& out, const UnknownRecord& record) {
-    out += "    {\"code\": " + std::to_string(record.code);
-    out += ", \"view\": " + std::to_string(record.view);
-    out += ", \"keyPath\": " + JsonString(record.keyPath) + '}';
+    out += "    {\"code\": ";
+    PutNumber(out, record.code);
+    out += ", \"view\": ";
+    PutNumber(out, record.view);
+    Put(out, {", \"keyPath\": ", JsonString(record.keyPath), "}"});
 }
 
 }  // namespace
@@ -132,44 +151,37 @@ std::string RegistryTypeName(std::uint32_t type) {
         "REG_QWORD",
     };
     if (type < std::size(kNames)) return kNames[type];
-    return std::to_string(type);
+    std::string number;
+    PutNumber(number, type);
+    return number;
 }
 
 std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
                          const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict) {
-    std::string out = "{";
-    out += kLineEnd;
-    out += "  \"schema\": " + std::to_string(kJsonSchema) + ',' + kLineEnd;
-    out += "  \"tool\": {\"name\": " + JsonString(header.toolName);
-    out += ", \"version\": " + JsonString(header.toolVersion);
-    out += "},";
-    out += kLineEnd;
-    out += "  \"computer\": " + (header.computer ? JsonString(*header.computer) : std::string("null")) + ',' +
-           kLineEnd;
-    out += "  \"checkedAt\": " + JsonString(header.checkedAt) + ',' + kLineEnd;
-    out += "  \"verdict\": \"";
-    out += verdict;
-    out += std::string("\",") + kLineEnd;
-    out += std::string("  \"problems\": ") + Bool(AnyProblem(inspections)) + ',' + kLineEnd;
-    out += "  \"releases\": [";
-    out += kLineEnd;
+    std::string out;
+    Put(out, {"{", kLineEnd, "  \"schema\": "});
+    PutNumber(out, kJsonSchema);
+    Put(out, {",", kLineEnd, "  \"tool\": {\"name\": ", JsonString(header.toolName),
+              ", \"version\": ", JsonString(header.toolVersion), "},", kLineEnd, "  \"computer\": "});
+    if (header.computer) {
+        out += JsonString(*header.computer);
+    } else {
+        out += "null";
+    }
+    Put(out, {",", kLineEnd, "  \"checkedAt\": ", JsonString(header.checkedAt), ",", kLineEnd,
+              "  \"verdict\": \"", verdict, "\",", kLineEnd,
+              "  \"problems\": ", Bool(AnyProblem(inspections)), ",", kLineEnd, "  \"releases\": [", kLineEnd});
     for (std::size_t i = 0; i < inspections.size(); ++i) {
         AppendRelease(out, inspections[i]);
         if (i + 1 < inspections.size()) out += ',';
         out += kLineEnd;
     }
-    out += "  ],";
-    out += kLineEnd;
-    out += "  \"unknownRecords\": [";
-    out += kLineEnd;
+    Put(out, {"  ],", kLineEnd, "  \"unknownRecords\": [", kLineEnd});
     for (std::size_t i = 0; i < unknownRecords.size(); ++i) {
         AppendUnknownRecord(out, unknownRecords[i]);
         if (i + 1 < unknownRecords.size()) out += ',';
         out += kLineEnd;
     }
-    out += "  ]";
-    out += kLineEnd;
-    out += '}';
-    out += kLineEnd;
+    Put(out, {"  ]", kLineEnd, "}", kLineEnd});
     return out;
 }

@@ -11,22 +11,14 @@
 
 namespace {
 
-void AppendDecimal(std::u16string& out, std::size_t value) {
-    out.append(DecimalText(static_cast<std::int64_t>(value)));
-}
-
-void AppendCounted(std::u16string& out, int count, std::u16string_view singular, std::u16string_view plural) {
-    out.append(DecimalText(count)).append(u" ").append(count == 1 ? singular : plural);
-}
-
 // A release's message: its problems, then the folder queries without an
 // answer.
 std::u16string ReleaseMessage(const ReleaseInspection& inspection) {
     std::u16string message;
-    if (const int problems = inspection.ProblemCount()) AppendCounted(message, problems, u"problem", u"problems");
+    if (const int problems = inspection.ProblemCount()) message.append(CountedText(static_cast<std::size_t>(problems), u"problem", u"problems"));
     if (const int unanswered = inspection.NotCheckedCount()) {
         if (!message.empty()) message.append(u"; ");
-        AppendCounted(message, unanswered, u"folder query", u"folder queries");
+        message.append(CountedText(static_cast<std::size_t>(unanswered), u"folder query", u"folder queries"));
         message.append(u" got no answer in time");
     }
     return message;
@@ -100,11 +92,11 @@ std::u16string JunitOutput(const RunReport& report) {
     std::u16string xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"tallisk\" hostname=\"";
     AppendXmlAttribute(xml, computer);
     xml.append(u"\" timestamp=\"").append(Iso8601(report.checkedAt)).append(u"\" tests=\"");
-    AppendDecimal(xml, suite.tests);
+    AppendDecimal(xml, static_cast<std::int64_t>(suite.tests));
     xml.append(u"\" failures=\"");
-    AppendDecimal(xml, suite.failures);
+    AppendDecimal(xml, static_cast<std::int64_t>(suite.failures));
     xml.append(u"\" errors=\"");
-    AppendDecimal(xml, suite.errors);
+    AppendDecimal(xml, static_cast<std::int64_t>(suite.errors));
     xml.append(u"\" skipped=\"0\">\n").append(suite.cases).append(u"</testsuite>\n");
     return xml;
 }

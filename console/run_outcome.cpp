@@ -4,10 +4,6 @@
 
 namespace {
 
-std::u16string Counted(std::size_t count, std::u16string_view singular, std::u16string_view plural) {
-    return DecimalText(static_cast<std::int64_t>(count)) + u" " + std::u16string(count == 1 ? singular : plural);
-}
-
 void AppendPart(std::u16string& text, std::u16string_view part) {
     if (!text.empty()) text.append(u", ");
     text.append(part);
@@ -56,7 +52,7 @@ std::u16string NotCheckedSummary(const RunOutcome& outcome) {
                 if (value.state == ValueState::NotChecked) AppendPart(names, inspection.label + u": " + value.name);
             }
         }
-        AppendPart(summary, Counted(values, u"folder query", u"folder queries") + u" got no answer in time (" + names +
+        AppendPart(summary, CountedText(values, u"folder query", u"folder queries") + u" got no answer in time (" + names +
                                 u")");
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
@@ -77,5 +73,5 @@ std::u16string ProblemSummary(const RunOutcome& outcome) {
     }
     const std::size_t checked = outcome.inspections.size();
     return u"problems found in " + DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())) + u" of " +
-           Counted(checked, u"release checked: ", u"releases checked: ") + labels;
+           CountedText(checked, u"release checked: ", u"releases checked: ") + labels;
 }
