@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "joined_text.h"
 #include "tool_identity.h"
 
 namespace {
@@ -63,14 +64,6 @@ std::u16string Quoted(std::u16string_view argument) {
     if (shortened) out.append(u"...");
     out.push_back(u'"');
     return out;
-}
-
-// The parts joined into one text: one call, in place of a chain of string
-// concatenations at each use.
-std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
-    std::u16string text;
-    for (const std::u16string_view part : parts) text.append(part);
-    return text;
 }
 
 bool IsHelp(std::u16string_view argument) {

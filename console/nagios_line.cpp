@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "joined_text.h"
 #include "output_format.h"
 #include "release_catalogue.h"
 
@@ -27,7 +28,7 @@ std::u16string BrokenReleases(const RunOutcome& outcome) {
 // What an OK line says: how many releases were checked, or why none was.
 std::u16string SoundPhrase(const RunReport& report) {
     const std::size_t checked = report.outcome.inspections.size();
-    if (checked > 0) return CountedText(checked, u"release", u"releases") + u" checked, no problem found";
+    if (checked > 0) return Joined({CountedText(checked, u"release", u"releases"), u" checked, no problem found"});
     return report.command.releasesNamed ? u"none of the named releases is installed" : u"no known release is installed";
 }
 
