@@ -20,10 +20,8 @@ const char* ValueStateName(ValueState state) {
     return "not found";
 }
 
-std::string JsonString(std::u16string_view text) {
+void AppendJsonString(std::string& out, std::u16string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() + 2);
     out += '"';
     for (const char16_t unit : text) {
         switch (unit) {
@@ -58,6 +56,12 @@ std::string JsonString(std::u16string_view text) {
         }
     }
     out += '"';
+}
+
+std::string JsonString(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    AppendJsonString(out, text);
     return out;
 }
 
@@ -78,14 +82,15 @@ void PutNumber(std::string& out, std::int64_t value) {
 }
 
 void AppendValue(std::string& out, const ValueInspection& value) {
-    Put(out, {"        {\"name\": ", JsonString(value.name), ", \"state\": \"", ValueStateName(value.state),
-              "\", \"path\": "});
+    out += "        {\"name\": ";
+    AppendJsonString(out, value.name);
+    Put(out, {", \"state\": \"", ValueStateName(value.state), "\", \"path\": "});
     // Only a value that could not be read has no path; an empty stored
     // string is a path, and an empty one.
     if (value.state == ValueState::NotFound) {
         out += "null";
     } else {
-        out += JsonString(value.path);
+        AppendJsonString(out, value.path);
     }
     out += ", \"detail\": ";
     if (const char* detail = ValueDetailName(value.detail)) {
@@ -102,12 +107,15 @@ void AppendValue(std::string& out, const ValueInspection& value) {
 }
 
 void AppendRelease(std::string& out, const ReleaseInspection& inspection) {
-    Put(out, {"    {", kLineEnd, "      \"label\": ", JsonString(inspection.label), ",", kLineEnd, "      \"code\": "});
+    Put(out, {"    {", kLineEnd, "      \"label\": "});
+    AppendJsonString(out, inspection.label);
+    Put(out, {",", kLineEnd, "      \"code\": "});
     PutNumber(out, inspection.code);
-    Put(out, {",", kLineEnd, "      \"keyPath\": ", JsonString(inspection.keyPath), ",", kLineEnd,
-              "      \"keyOpened\": ", Bool(inspection.keyOpened), ",", kLineEnd,
-              // Installed means the setup record's key opened; the same fact
-              // as keyOpened, named for the question a collector asks.
+    Put(out, {",", kLineEnd, "      \"keyPath\": "});
+    AppendJsonString(out, inspection.keyPath);
+    // Installed means the setup record's key opened; the same fact as
+    // keyOpened, named for the question a collector asks.
+    Put(out, {",", kLineEnd, "      \"keyOpened\": ", Bool(inspection.keyOpened), ",", kLineEnd,
               "      \"installed\": ", Bool(inspection.keyOpened), ",", kLineEnd,
               "      \"record\": \"", RecordStateName(inspection.record), "\",", kLineEnd});
     if (inspection.recordError) {
@@ -129,7 +137,9 @@ void AppendUnknownRecord(std::string& out, const UnknownRecord& record) {
     PutNumber(out, record.code);
     out += ", \"view\": ";
     PutNumber(out, record.view);
-    Put(out, {", \"keyPath\": ", JsonString(record.keyPath), "}"});
+    out += ", \"keyPath\": ";
+    AppendJsonString(out, record.keyPath);
+    out += "}";
 }
 
 }  // namespace
@@ -161,16 +171,19 @@ std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInsp
     std::string out;
     Put(out, {"{", kLineEnd, "  \"schema\": "});
     PutNumber(out, kJsonSchema);
-    Put(out, {",", kLineEnd, "  \"tool\": {\"name\": ", JsonString(header.toolName),
-              ", \"version\": ", JsonString(header.toolVersion), "},", kLineEnd, "  \"computer\": "});
+    Put(out, {",", kLineEnd, "  \"tool\": {\"name\": "});
+    AppendJsonString(out, header.toolName);
+    out += ", \"version\": ";
+    AppendJsonString(out, header.toolVersion);
+    Put(out, {"},", kLineEnd, "  \"computer\": "});
     if (header.computer) {
-        out += JsonString(*header.computer);
+        AppendJsonString(out, *header.computer);
     } else {
         out += "null";
     }
-    Put(out, {",", kLineEnd, "  \"checkedAt\": ", JsonString(header.checkedAt), ",", kLineEnd,
-              "  \"verdict\": \"", verdict, "\",", kLineEnd,
-              "  \"problems\": ", Bool(AnyProblem(inspections)), ",", kLineEnd, "  \"releases\": [", kLineEnd});
+    Put(out, {",", kLineEnd, "  \"checkedAt\": "});
+    AppendJsonString(out, header.checkedAt);
+    Put(out, {",", kLineEnd, "  \"verdict\": \"", verdict, "\",", kLineEnd, "  \"problems\": ", Bool(AnyProblem(inspections)), ",", kLineEnd, "  \"releases\": [", kLineEnd});
     for (std::size_t i = 0; i < inspections.size(); ++i) {
         AppendRelease(out, inspections[i]);
         if (i + 1 < inspections.size()) out += ',';

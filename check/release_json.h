@@ -19,6 +19,7 @@ const char* ValueStateName(ValueState state);
 // escapes, lone surrogates as one), so the document survives any code page
 // a remote shell decodes it with.
 std::string JsonString(std::u16string_view text);
+void AppendJsonString(std::string& out, std::u16string_view text);
 
 // The number of the document's shape. The shape without one counts as 1;
 // any change of the shape, an added field included, raises it.
