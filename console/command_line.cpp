@@ -107,7 +107,8 @@ public:
     Command Parse() {
         Command command;
         const std::u16string problem = Fill(command);
-        return problem.empty() ? command : UsageError(problem);
+        if (!problem.empty()) return UsageError(problem);
+        return command;
     }
 
 private:
