@@ -21,13 +21,14 @@ std::u16string Iso8601(const UtcTime& time) {
 
 std::int64_t SecondsSince1970(const UtcTime& time) {
     // Days from the civil date: years counted from March, so that the leap
-    // day ends a year (the well-known days-from-civil reckoning).
-    const std::int64_t year = time.year - (time.month <= 2 ? 1 : 0);
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t month = time.month > 2 ? time.month - 3 : time.month + 9;
-    const std::int64_t dayOfYear = (153 * month + 2) / 5 + time.day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const std::int64_t days = era * 146097 + dayOfEra - 719468;
-    return days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
+    // day ends a year (the well-known days-from-civil reckoning). Days fit
+    // in 32 bits for any year a clock gives; only the seconds need 64.
+    const int year = time.year - (time.month <= 2 ? 1 : 0);
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const int yearOfEra = year - era * 400;
+    const int month = time.month > 2 ? time.month - 3 : time.month + 9;
+    const int dayOfYear = (153 * month + 2) / 5 + time.day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const int days = era * 146097 + dayOfEra - 719468;
+    return static_cast<std::int64_t>(days) * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
 }
