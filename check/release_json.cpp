@@ -20,131 +20,45 @@ const char* ValueStateName(ValueState state) {
     return "not found";
 }
 
-void AppendJsonString(std::string& out, std::u16string_view text) {
+void AppendJsonString(std::u16string& out, std::u16string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
+    out += u'"';
     for (const char16_t unit : text) {
         switch (unit) {
         case u'"':
-            out += "\\\"";
+            out += u"\\\"";
             break;
         case u'\\':
-            out += "\\\\";
+            out += u"\\\\";
             break;
         case u'\b':
-            out += "\\b";
+            out += u"\\b";
             break;
         case u'\f':
-            out += "\\f";
+            out += u"\\f";
             break;
         case u'\n':
-            out += "\\n";
+            out += u"\\n";
             break;
         case u'\r':
-            out += "\\r";
+            out += u"\\r";
             break;
         case u'\t':
-            out += "\\t";
+            out += u"\\t";
             break;
         default:
             if (unit >= 0x20 && unit < 0x7F) {
-                out += static_cast<char>(unit);
+                out += unit;
             } else {
-                out += "\\u";
-                for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+                out += u"\\u";
+                for (int shift = 12; shift >= 0; shift -= 4) out += static_cast<char16_t>(kHex[(unit >> shift) & 0xF]);
             }
         }
     }
-    out += '"';
+    out += u'"';
 }
 
-std::string JsonString(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    AppendJsonString(out, text);
-    return out;
-}
-
-namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-
-const char* Bool(bool value) { return value ? "true" : "false"; }
-
-// The parts appended in one call: the document is written straight into its
-// text, with no temporary strings between.
-void Put(std::string& out, std::initializer_list<std::string_view> parts) {
-    for (const std::string_view part : parts) out.append(part);
-}
-
-void PutNumber(std::string& out, std::int64_t value) {
-    for (const char16_t digit : DecimalText(value)) out += static_cast<char>(digit);
-}
-
-void AppendValue(std::string& out, const ValueInspection& value) {
-    out += "        {\"name\": ";
-    AppendJsonString(out, value.name);
-    Put(out, {", \"state\": \"", ValueStateName(value.state), "\", \"path\": "});
-    // Only a value that could not be read has no path; an empty stored
-    // string is a path, and an empty one.
-    if (value.state == ValueState::NotFound) {
-        out += "null";
-    } else {
-        AppendJsonString(out, value.path);
-    }
-    out += ", \"detail\": ";
-    if (const char* detail = ValueDetailName(value.detail)) {
-        Put(out, {"\"", detail, "\""});
-    } else {
-        out += "null";
-    }
-    if (value.detail == ValueDetail::WrongType) Put(out, {", \"type\": \"", RegistryTypeName(value.type), "\""});
-    if (value.error) {
-        out += ", \"error\": ";
-        PutNumber(out, *value.error);
-    }
-    out += '}';
-}
-
-void AppendRelease(std::string& out, const ReleaseInspection& inspection) {
-    Put(out, {"    {", kLineEnd, "      \"label\": "});
-    AppendJsonString(out, inspection.label);
-    Put(out, {",", kLineEnd, "      \"code\": "});
-    PutNumber(out, inspection.code);
-    Put(out, {",", kLineEnd, "      \"keyPath\": "});
-    AppendJsonString(out, inspection.keyPath);
-    // Installed means the setup record's key opened; the same fact as
-    // keyOpened, named for the question a collector asks.
-    Put(out, {",", kLineEnd, "      \"keyOpened\": ", Bool(inspection.keyOpened), ",", kLineEnd,
-              "      \"installed\": ", Bool(inspection.keyOpened), ",", kLineEnd,
-              "      \"record\": \"", RecordStateName(inspection.record), "\",", kLineEnd});
-    if (inspection.recordError) {
-        out += "      \"error\": ";
-        PutNumber(out, *inspection.recordError);
-        Put(out, {",", kLineEnd});
-    }
-    Put(out, {"      \"problems\": ", Bool(inspection.HasProblem()), ",", kLineEnd, "      \"values\": [", kLineEnd});
-    for (std::size_t i = 0; i < inspection.values.size(); ++i) {
-        AppendValue(out, inspection.values[i]);
-        if (i + 1 < inspection.values.size()) out += ',';
-        out += kLineEnd;
-    }
-    Put(out, {"      ]", kLineEnd, "    }"});
-}
-
-void AppendUnknownRecord(std::string& out, const UnknownRecord& record) {
-    out += "    {\"code\": ";
-    PutNumber(out, record.code);
-    out += ", \"view\": ";
-    PutNumber(out, record.view);
-    out += ", \"keyPath\": ";
-    AppendJsonString(out, record.keyPath);
-    out += "}";
-}
-
-}  // namespace
-
-std::string RegistryTypeName(std::uint32_t type) {
+const char* KnownRegistryTypeName(std::uint32_t type) {
     // Indexed by the type's number.
     static constexpr const char* kNames[] = {
         "REG_NONE",
@@ -160,40 +74,130 @@ std::string RegistryTypeName(std::uint32_t type) {
         "REG_RESOURCE_REQUIREMENTS_LIST",
         "REG_QWORD",
     };
-    if (type < std::size(kNames)) return kNames[type];
-    std::string number;
-    PutNumber(number, type);
-    return number;
+    return type < std::size(kNames) ? kNames[type] : nullptr;
 }
 
-std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
-                         const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict) {
-    std::string out;
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+// The parts appended in one call: the document is written straight into its
+// text, with no temporary strings between. The fixed parts are ASCII, kept
+// as 8-bit text and widened as they are written.
+void Put(std::u16string& out, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) {
+        for (const char c : part) out += static_cast<char16_t>(c);
+    }
+}
+
+void PutNumber(std::u16string& out, std::int64_t value) { AppendDecimal(out, value); }
+
+void PutTypeName(std::u16string& out, std::uint32_t type) {
+    if (const char* name = KnownRegistryTypeName(type)) {
+        Put(out, {name});
+    } else {
+        PutNumber(out, type);
+    }
+}
+
+void AppendValue(std::u16string& out, const ValueInspection& value) {
+    Put(out, {"        {\"name\": "});
+    AppendJsonString(out, value.name);
+    Put(out, {", \"state\": \"", ValueStateName(value.state), "\", \"path\": "});
+    // Only a value that could not be read has no path; an empty stored
+    // string is a path, and an empty one.
+    if (value.state == ValueState::NotFound) {
+        Put(out, {"null"});
+    } else {
+        AppendJsonString(out, value.path);
+    }
+    Put(out, {", \"detail\": "});
+    if (const char* detail = ValueDetailName(value.detail)) {
+        Put(out, {"\"", detail, "\""});
+    } else {
+        Put(out, {"null"});
+    }
+    if (value.detail == ValueDetail::WrongType) {
+        Put(out, {", \"type\": \""});
+        PutTypeName(out, value.type);
+        Put(out, {"\""});
+    }
+    if (value.error) {
+        Put(out, {", \"error\": "});
+        PutNumber(out, *value.error);
+    }
+    out += u'}';
+}
+
+void AppendRelease(std::u16string& out, const ReleaseInspection& inspection) {
+    Put(out, {"    {", kLineEnd, "      \"label\": "});
+    AppendJsonString(out, inspection.label);
+    Put(out, {",", kLineEnd, "      \"code\": "});
+    PutNumber(out, inspection.code);
+    Put(out, {",", kLineEnd, "      \"keyPath\": "});
+    AppendJsonString(out, inspection.keyPath);
+    // Installed means the setup record's key opened; the same fact as
+    // keyOpened, named for the question a collector asks.
+    Put(out, {",", kLineEnd, "      \"keyOpened\": ", Bool(inspection.keyOpened), ",", kLineEnd,
+              "      \"installed\": ", Bool(inspection.keyOpened), ",", kLineEnd,
+              "      \"record\": \"", RecordStateName(inspection.record), "\",", kLineEnd});
+    if (inspection.recordError) {
+        Put(out, {"      \"error\": "});
+        PutNumber(out, *inspection.recordError);
+        Put(out, {",", kLineEnd});
+    }
+    Put(out, {"      \"problems\": ", Bool(inspection.HasProblem()), ",", kLineEnd, "      \"values\": [", kLineEnd});
+    for (std::size_t i = 0; i < inspection.values.size(); ++i) {
+        AppendValue(out, inspection.values[i]);
+        if (i + 1 < inspection.values.size()) out += u',';
+        Put(out, {kLineEnd});
+    }
+    Put(out, {"      ]", kLineEnd, "    }"});
+}
+
+void AppendUnknownRecord(std::u16string& out, const UnknownRecord& record) {
+    Put(out, {"    {\"code\": "});
+    PutNumber(out, record.code);
+    Put(out, {", \"view\": "});
+    PutNumber(out, record.view);
+    Put(out, {", \"keyPath\": "});
+    AppendJsonString(out, record.keyPath);
+    Put(out, {"}"});
+}
+
+}  // namespace
+
+
+std::u16string ReleasesJsonText(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
+                                const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict) {
+    std::u16string out;
     Put(out, {"{", kLineEnd, "  \"schema\": "});
     PutNumber(out, kJsonSchema);
     Put(out, {",", kLineEnd, "  \"tool\": {\"name\": "});
     AppendJsonString(out, header.toolName);
-    out += ", \"version\": ";
+    Put(out, {", \"version\": "});
     AppendJsonString(out, header.toolVersion);
     Put(out, {"},", kLineEnd, "  \"computer\": "});
     if (header.computer) {
         AppendJsonString(out, *header.computer);
     } else {
-        out += "null";
+        Put(out, {"null"});
     }
     Put(out, {",", kLineEnd, "  \"checkedAt\": "});
     AppendJsonString(out, header.checkedAt);
     Put(out, {",", kLineEnd, "  \"verdict\": \"", verdict, "\",", kLineEnd, "  \"problems\": ", Bool(AnyProblem(inspections)), ",", kLineEnd, "  \"releases\": [", kLineEnd});
     for (std::size_t i = 0; i < inspections.size(); ++i) {
         AppendRelease(out, inspections[i]);
-        if (i + 1 < inspections.size()) out += ',';
-        out += kLineEnd;
+        if (i + 1 < inspections.size()) out += u',';
+        Put(out, {kLineEnd});
     }
     Put(out, {"  ],", kLineEnd, "  \"unknownRecords\": [", kLineEnd});
     for (std::size_t i = 0; i < unknownRecords.size(); ++i) {
         AppendUnknownRecord(out, unknownRecords[i]);
-        if (i + 1 < unknownRecords.size()) out += ',';
-        out += kLineEnd;
+        if (i + 1 < unknownRecords.size()) out += u',';
+        Put(out, {kLineEnd});
     }
     Put(out, {"  ]", kLineEnd, "}", kLineEnd});
     return out;
