@@ -132,29 +132,28 @@ void AppendValue(std::u16string& out, const ValueInspection& value) {
 }
 
 void AppendRelease(std::u16string& out, const ReleaseInspection& inspection) {
-    Put(out, {"    {", kLineEnd, "      \"label\": "});
+    Put(out, {"    {\r\n      \"label\": "});
     AppendJsonString(out, inspection.label);
-    Put(out, {",", kLineEnd, "      \"code\": "});
+    Put(out, {",\r\n      \"code\": "});
     PutNumber(out, inspection.code);
-    Put(out, {",", kLineEnd, "      \"keyPath\": "});
+    Put(out, {",\r\n      \"keyPath\": "});
     AppendJsonString(out, inspection.keyPath);
     // Installed means the setup record's key opened; the same fact as
     // keyOpened, named for the question a collector asks.
-    Put(out, {",", kLineEnd, "      \"keyOpened\": ", Bool(inspection.keyOpened), ",", kLineEnd,
-              "      \"installed\": ", Bool(inspection.keyOpened), ",", kLineEnd,
-              "      \"record\": \"", RecordStateName(inspection.record), "\",", kLineEnd});
+    Put(out, {",\r\n      \"keyOpened\": ", Bool(inspection.keyOpened), ",\r\n      \"installed\": ",
+              Bool(inspection.keyOpened), ",\r\n      \"record\": \"", RecordStateName(inspection.record), "\",\r\n"});
     if (inspection.recordError) {
         Put(out, {"      \"error\": "});
         PutNumber(out, *inspection.recordError);
-        Put(out, {",", kLineEnd});
+        Put(out, {",\r\n"});
     }
-    Put(out, {"      \"problems\": ", Bool(inspection.HasProblem()), ",", kLineEnd, "      \"values\": [", kLineEnd});
+    Put(out, {"      \"problems\": ", Bool(inspection.HasProblem()), ",\r\n      \"values\": [\r\n"});
     for (std::size_t i = 0; i < inspection.values.size(); ++i) {
         AppendValue(out, inspection.values[i]);
         if (i + 1 < inspection.values.size()) out += u',';
         Put(out, {kLineEnd});
     }
-    Put(out, {"      ]", kLineEnd, "    }"});
+    Put(out, {"      ]\r\n    }"});
 }
 
 void AppendUnknownRecord(std::u16string& out, const UnknownRecord& record) {
@@ -169,36 +168,36 @@ void AppendUnknownRecord(std::u16string& out, const UnknownRecord& record) {
 
 }  // namespace
 
-
 std::u16string ReleasesJsonText(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
                                 const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict) {
     std::u16string out;
-    Put(out, {"{", kLineEnd, "  \"schema\": "});
+    Put(out, {"{\r\n  \"schema\": "});
     PutNumber(out, kJsonSchema);
-    Put(out, {",", kLineEnd, "  \"tool\": {\"name\": "});
+    Put(out, {",\r\n  \"tool\": {\"name\": "});
     AppendJsonString(out, header.toolName);
     Put(out, {", \"version\": "});
     AppendJsonString(out, header.toolVersion);
-    Put(out, {"},", kLineEnd, "  \"computer\": "});
+    Put(out, {"},\r\n  \"computer\": "});
     if (header.computer) {
         AppendJsonString(out, *header.computer);
     } else {
         Put(out, {"null"});
     }
-    Put(out, {",", kLineEnd, "  \"checkedAt\": "});
+    Put(out, {",\r\n  \"checkedAt\": "});
     AppendJsonString(out, header.checkedAt);
-    Put(out, {",", kLineEnd, "  \"verdict\": \"", verdict, "\",", kLineEnd, "  \"problems\": ", Bool(AnyProblem(inspections)), ",", kLineEnd, "  \"releases\": [", kLineEnd});
+    Put(out, {",\r\n  \"verdict\": \"", verdict, "\",\r\n  \"problems\": ", Bool(AnyProblem(inspections)),
+              ",\r\n  \"releases\": [\r\n"});
     for (std::size_t i = 0; i < inspections.size(); ++i) {
         AppendRelease(out, inspections[i]);
         if (i + 1 < inspections.size()) out += u',';
         Put(out, {kLineEnd});
     }
-    Put(out, {"  ],", kLineEnd, "  \"unknownRecords\": [", kLineEnd});
+    Put(out, {"  ],\r\n  \"unknownRecords\": [\r\n"});
     for (std::size_t i = 0; i < unknownRecords.size(); ++i) {
         AppendUnknownRecord(out, unknownRecords[i]);
         if (i + 1 < unknownRecords.size()) out += u',';
         Put(out, {kLineEnd});
     }
-    Put(out, {"  ]", kLineEnd, "}", kLineEnd});
+    Put(out, {"  ]\r\n}\r\n"});
     return out;
 }
