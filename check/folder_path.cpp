@@ -6,8 +6,6 @@ constexpr bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 constexpr bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
-constexpr bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F; }
-
 constexpr char16_t kReplacement = 0xFFFD;
 
 }  // namespace
@@ -20,7 +18,7 @@ bool IsFullPath(std::u16string_view text) {
 std::u16string ShownInReport(std::u16string_view text) {
     std::u16string shown(text);
     for (char16_t& c : shown) {
-        if (IsControl(c)) c = kReplacement;
+        if (BreaksReportLine(c)) c = kReplacement;
     }
     return shown;
 }

@@ -75,9 +75,8 @@ ReleaseInspection InspectValues(std::u16string_view label, std::int32_t code, co
             buffer.fill(0);
             const ValueQuery query = key->QueryValue(value.name, buffer.data(), kValueByteLimit);
             const StringReading reading = ReadString(query, buffer);
-            // The registry tells the type when it read the value, or when
-            // the value would not fit.
-            if (query.status == 0 || reading.fault == ValueDetail::TooLong) value.type = query.type;
+            // Only a value that was read has a type worth keeping.
+            if (query.status == 0) value.type = query.type;
             value.detail = reading.fault;
             value.error = reading.error;
             if (reading.text) JudgeFolder(value, *reading.text, system);

@@ -6,3 +6,10 @@ add_link_options(-static -municode -Wl,--gc-sections -s)
 # Reproducible: no link time stamp in the headers, so the same sources give
 # the same bytes wherever and whenever they are built.
 add_link_options(-Wl,--no-insert-timestamp)
+
+# A link map beside the executable (NAME.exe.map): it records every object
+# the link took from outside our tree, which the release's third-party
+# notices must cover.
+function(tallisk_link_map target)
+    target_link_options(${target} PRIVATE "-Wl,-Map=$<TARGET_FILE:${target}>.map")
+endfunction()

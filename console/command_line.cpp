@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "folder_path.h"
 #include "joined_text.h"
 #include "tool_identity.h"
 
@@ -60,7 +61,7 @@ std::u16string Quoted(std::u16string_view argument) {
         shortened = true;
     }
     std::u16string out = u"\"";
-    for (const char16_t unit : argument) out.push_back(unit < 0x20 || unit == 0x7F ? u'?' : unit);
+    for (const char16_t unit : argument) out.push_back(BreaksReportLine(unit) ? u'?' : unit);
     if (shortened) out.append(u"...");
     out.push_back(u'"');
     return out;

@@ -6,7 +6,7 @@
 
 inline constexpr std::u16string_view kToolName = u"tallisk-check";
 
-// The version text of the version block ("1.0.3.0").
+// The version text of the version block ("1.1.0.0").
 std::u16string ToolVersion();
 
 // A line for standard error: the program's name, ": ", text and CR LF.

@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "nagios_line.h"
 #include "release_catalogue.h"
+#include "folder_path.h"
 #include "tool_identity.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_t error, const ConsoleHost& host) {
     std::u16string text = u"could not write ";
     if (quoted) text.push_back(u'"');
-    for (const char16_t unit : where) text.push_back(unit < 0x20 || unit == 0x7F ? u'?' : unit);
+    for (const char16_t unit : where) text.push_back(BreaksReportLine(unit) ? u'?' : unit);
     if (quoted) text.push_back(u'"');
     const std::u16string message = host.ErrorMessage(error);
     if (!message.empty()) text.append(u": ").append(message);

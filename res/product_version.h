@@ -1,7 +1,7 @@
-// Tallisk's version, written in this one place: both executables' version
-// blocks, the console's --version text and the release package's name
-// (scripts/release.sh) read it from here. Definitions only, as resource
-// scripts include it too.
+// Tallisk.exe's version, written in this one place: the dialog's version
+// block reads it from here (tallisk-check.exe and the release package have
+// their own, in console/version.h). Definitions only, as resource scripts
+// include it too.
 #pragma once
 
 #define TALLISK_VERSION_TEXT "1.0.3.0"

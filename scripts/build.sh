@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Configures (once) and builds the Windows trees, and with "native" also the
 # Linux tree of unit tests and fuzzers.
-#   build.sh            build/win-i686 (release) and build/win-x86_64 (tests)
+#   build.sh            build/win-i686 (32-bit) and build/win-x86_64 (tests)
 #   build.sh native     the same plus build/native
-#   build.sh release    only the two release exes in build/win-i686
+#   build.sh release    only the two release exes, in build/release/win-i686,
+#                       a tree configured from scratch on every call, so that
+#                       no setting or object of an earlier build can reach a
+#                       release
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,11 +15,14 @@ configure() {  # dir, extra cmake arguments...
     [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DTALLISK_WERROR=ON "$@" >/dev/null
 }
 
-configure build/win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
 if [ "${1:-}" = release ]; then
-    ninja --quiet -C build/win-i686 Tallisk tallisk-check || { echo "build failed in build/win-i686" >&2; exit 1; }
+    tree=build/release/win-i686
+    rm -rf "$tree"
+    configure "$tree" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+    ninja --quiet -C "$tree" Tallisk tallisk-check || { echo "build failed in $tree" >&2; exit 1; }
     exit 0
 fi
+configure build/win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
 configure build/win-x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 if [ "${1:-}" = native ]; then
     CXX=clang++ configure build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -7,7 +7,11 @@
 set -euo pipefail
 
 want=${1:-test}
-[ "$(id -u)" = 0 ] || { echo "install-deps: run as root (apt-get)" >&2; exit 1; }
+# Root only when there is something to install: a machine that has it all
+# (a release built and signed as an ordinary user, say) needs no root.
+need_root() {  # what needs installing
+    [ "$(id -u)" = 0 ] || { echo "install-deps: $1 is missing: run as root to install it" >&2; exit 1; }
+}
 
 pkgs=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools util-linux
       wine64 xvfb xdotool imagemagick python3 python3-pefile osslsigncode)
@@ -15,8 +19,9 @@ if [ "$want" = test ]; then
     # openssl makes the release test's throw-away signing certificate;
     # promtool (prometheus), python3-prometheus-client and python3-junitparser
     # read the console's metrics and JUnit XML back; libexpat1-dev is the XML
-    # parser of the JUnit writer's fuzz target.
-    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev xclip openssl pyflakes3
+    # parser of the JUnit writer's fuzz target, nlohmann-json3-dev the JSON
+    # parser of the console JSON's fuzz target.
+    pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev nlohmann-json3-dev xclip openssl pyflakes3
            prometheus python3-prometheus-client python3-junitparser libexpat1-dev)
 fi
 
@@ -35,11 +40,13 @@ updated=no
 apt_update() { [ $updated = yes ] || { apt-get update -qq; updated=yes; }; }
 
 if [ $need_wine32 = yes ]; then
+    need_root wine32:i386
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     updated=no
     missing+=(wine32:i386)
 fi
 if [ ${#missing[@]} -gt 0 ]; then
+    need_root "${missing[*]}"
     echo "install-deps: installing ${missing[*]}"
     apt_update
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -50,8 +57,17 @@ fi
 if [ "$want" = test ]; then
     qemu=/usr/local/lib/tallisk/qemu-i386
     if [ ! -x $qemu ]; then
-        uri=$(apt-get indextargets --format '$(URI)' 'Created-By: Packages' | grep -m1 -o '^.*/debian/' || true)
-        [ -n "$uri" ] || uri=http://deb.debian.org/debian/
+        need_root "$qemu"
+        # The archive that serves bookworm's main component, as apt itself
+        # is configured (either source-file format); no other source is
+        # guessed.
+        uri=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 'Release: bookworm' \
+              'Component: main' | sed -n 1p || true)
+        if [ -z "$uri" ]; then
+            echo "install-deps: apt has no source for bookworm main configured, so bookworm-backports" \
+                 "(for qemu-user) has no archive to come from; add the machine's Debian source and run again" >&2
+            exit 1
+        fi
         list=/etc/apt/sources.list.d/tallisk-backports.list
         [ -f $list ] || echo "deb $uri bookworm-backports main" > $list
         updated=no; apt_update
@@ -63,8 +79,9 @@ if [ "$want" = test ]; then
     fi
     # binfmt_misc lets Wine start its own further 32-bit processes too.
     bf=/proc/sys/fs/binfmt_misc
-    [ -e $bf/register ] || mount -t binfmt_misc binfmt_misc $bf
+    [ -e $bf/register ] || { need_root "the binfmt_misc file system"; mount -t binfmt_misc binfmt_misc $bf; }
     if [ ! -e $bf/tallisk-i386 ]; then
+        need_root "the binfmt_misc entry for $qemu"
         printf '%s' ':tallisk-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$qemu"':F' > $bf/register
     fi
 fi

@@ -3,12 +3,15 @@
 
     pack_release.py STAGE VERSION ZIP
 
-STAGE holds Tallisk.exe and tallisk-check.exe. README.txt is written beside
-them from docs/release-readme.txt (the version filled in, CR LF line ends),
-then SHA256SUMS over the three, in sha256sum's format. The zip holds the one
-folder named like STAGE with those four files, in a fixed order, each with
-the same time stamp and plain attributes, so that it depends on the files'
-bytes alone: not on when, where or by whom it was made.
+STAGE holds Tallisk.exe and tallisk-check.exe. The text files are written
+beside them from their sources (README.txt from docs/release-readme.txt with
+the version filled in, CHANGES.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt),
+as ASCII with CR LF line ends, then SHA256SUMS over all six, in sha256sum's
+format. The zip holds the one folder named like STAGE with those seven
+files, in a fixed order, each stored as it is (not compressed, so the bytes
+depend on no compressor), with the same time stamp and plain attributes, so
+that it depends on the files' bytes alone: not on when, where or by whom it
+was made.
 """
 
 import hashlib
@@ -17,11 +20,17 @@ import zipfile
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parent.parent
-README_SOURCE = REPO / 'docs' / 'release-readme.txt'
 
 PROGRAMS = ['Tallisk.exe', 'tallisk-check.exe']
-SUMMED = ['README.txt'] + PROGRAMS
-ENTRIES = PROGRAMS + ['README.txt', 'SHA256SUMS']
+# Each text file of the package and its source in the repository.
+TEXTS = {
+    'README.txt': REPO / 'docs' / 'release-readme.txt',
+    'CHANGES.txt': REPO / 'docs' / 'changes.txt',
+    'LICENSE.txt': REPO / 'LICENSE.txt',
+    'THIRD-PARTY-NOTICES.txt': REPO / 'docs' / 'third-party-notices.txt',
+}
+SUMMED = sorted(PROGRAMS + list(TEXTS))
+ENTRIES = PROGRAMS + list(TEXTS) + ['SHA256SUMS']
 
 # The earliest time a zip entry can carry; an entry's time must not be the
 # time it was packed.
@@ -32,8 +41,8 @@ FILE_ATTRIBUTE_DIRECTORY = 0x10
 FILE_ATTRIBUTE_ARCHIVE = 0x20
 
 
-def readme(version):
-    text = README_SOURCE.read_text(encoding='utf-8').replace('@VERSION@', version)
+def windows_text(source, version):
+    text = source.read_text(encoding='utf-8').replace('@VERSION@', version)
     # Plain ASCII reads the same in every Windows code page.
     return text.replace('\r\n', '\n').replace('\n', '\r\n').encode('ascii')
 
@@ -47,8 +56,7 @@ def entry(name, directory=False):
     info = zipfile.ZipInfo(name, ENTRY_TIME)
     info.create_system = MADE_ON_DOS
     info.external_attr = FILE_ATTRIBUTE_DIRECTORY if directory else FILE_ATTRIBUTE_ARCHIVE
-    if not directory:
-        info.compress_type = zipfile.ZIP_DEFLATED
+    info.compress_type = zipfile.ZIP_STORED
     return info
 
 
@@ -57,13 +65,14 @@ def main(argv):
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
     stage, version, out = Path(argv[0]), argv[1], Path(argv[2])
-    (stage / 'README.txt').write_bytes(readme(version))
+    for name, source in TEXTS.items():
+        (stage / name).write_bytes(windows_text(source, version))
     (stage / 'SHA256SUMS').write_bytes(sums(stage))
     folder = stage.name
     with zipfile.ZipFile(out, 'w') as package:
         package.writestr(entry(folder + '/', directory=True), b'')
         for name in ENTRIES:
-            package.writestr(entry(f'{folder}/{name}'), (stage / name).read_bytes(), compresslevel=9)
+            package.writestr(entry(f'{folder}/{name}'), (stage / name).read_bytes())
     return 0
 
 

@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Builds the 32-bit release from this checkout and packs it for download as
-# dist/tallisk-<version>.zip: one folder tallisk-<version>/ holding
-# Tallisk.exe, tallisk-check.exe, README.txt and SHA256SUMS.
+# Builds the 32-bit release from this checkout's commit and packs it for
+# download as dist/tallisk-<version>.zip, with its checksum beside it in
+# dist/tallisk-<version>.zip.sha256 (sha256sum's format). The zip holds one
+# folder tallisk-<version>/ with Tallisk.exe, tallisk-check.exe, README.txt,
+# CHANGES.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt and SHA256SUMS.
 #   release.sh          unsigned; the same commit gives the same bytes
 #   release.sh --sign   Authenticode-signs both exes (SHA-256) first, with the
 #                       PKCS#12 file named by TALLISK_SIGN_PFX and its password
 #                       in TALLISK_SIGN_PASSWORD, time-stamped (RFC 3161) by
 #                       TALLISK_TIMESTAMP_URL when that is set
-# The version is the product version in res/product_version.h. A failure
-# ends with one line on stderr and leaves no package in dist/.
+# The version is the one console/version.h writes, and docs/changes.txt must
+# open with it. The checkout must have no uncommitted changes, and the exes
+# come from a build tree configured from scratch. A failure ends with one
+# line on stderr and leaves no package in dist/.
 set -euo pipefail
+
+# The password leaves the environment before anything else starts, so that
+# no program this script runs (git, apt, the compilers, python) inherits it.
+# It stays in one shell variable, never exported, until osslsigncode reads
+# it from a pipe; while it is held no process of this run dumps core.
+sign_password=
+have_password=no
+if [ -n "${TALLISK_SIGN_PASSWORD+set}" ]; then
+    ulimit -c 0
+    sign_password=$TALLISK_SIGN_PASSWORD
+    have_password=yes
+fi
+unset TALLISK_SIGN_PASSWORD
+
 cd "$(dirname "$0")/.."
 
 fail() { echo "release: $*" >&2; exit 1; }
@@ -22,31 +40,46 @@ case "${1:-}" in
 esac
 [ $# -le 1 ] || { echo "usage: scripts/release.sh [--sign]" >&2; exit 2; }
 
-version=$(sed -n 's/^#define TALLISK_VERSION_TEXT "\([0-9.]*\)"$/\1/p' res/product_version.h)
-[ -n "$version" ] || fail "no TALLISK_VERSION_TEXT in res/product_version.h"
+version_part() {  # MAJOR, MINOR, PATCH or BUILD
+    sed -n "s/^#define TALLISK_CHECK_VERSION_$1 \([0-9]\{1,5\}\)\$/\1/p" console/version.h
+}
+version=$(version_part MAJOR).$(version_part MINOR).$(version_part PATCH).$(version_part BUILD)
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+    fail "console/version.h does not define TALLISK_CHECK_VERSION_MAJOR, _MINOR, _PATCH and _BUILD as numbers"
 name=tallisk-$version
 zip=dist/$name.zip
 
 # Whatever happens next, no package of this version from an earlier run
 # may pass for this one's.
 mkdir -p dist
-rm -f "$zip" "$zip.partial"
-trap 'rm -f "$zip.partial"' EXIT
+rm -f "$zip" "$zip.sha256" "$zip.partial" "$zip.sha256.partial"
+trap 'rm -f "$zip.partial" "$zip.sha256.partial"' EXIT
+
+# A release is a commit: what is not committed could not be built again.
+command -v git >/dev/null || fail "git is needed to see that the checkout holds no uncommitted changes"
+changes=$(git status --porcelain --untracked-files=normal 2>&1) ||
+    fail "git status failed, and a release is built only from a commit: $(head -n 1 <<<"$changes")"
+[ -z "$changes" ] ||
+    fail "the checkout has uncommitted changes (see git status): commit them first"
+
+newest=$(sed -n 's/^Version \([0-9.]*\)$/\1/p' docs/changes.txt | head -n 1)
+[ "$newest" = "$version" ] ||
+    fail "docs/changes.txt opens with version ${newest:-(none)}, not $version: add this release to it"
 
 if [ $sign = yes ]; then
     [ -n "${TALLISK_SIGN_PFX:-}" ] || fail "--sign needs TALLISK_SIGN_PFX, the PKCS#12 file to sign with"
     [ -f "$TALLISK_SIGN_PFX" ] && [ -r "$TALLISK_SIGN_PFX" ] ||
         fail "the PKCS#12 file TALLISK_SIGN_PFX names does not exist or cannot be read: $TALLISK_SIGN_PFX"
-    [ -n "${TALLISK_SIGN_PASSWORD+set}" ] || fail "--sign needs TALLISK_SIGN_PASSWORD, the PKCS#12 file's password"
+    [ $have_password = yes ] || fail "--sign needs TALLISK_SIGN_PASSWORD, the PKCS#12 file's password"
 fi
 
 scripts/install-deps.sh build >/dev/null
 scripts/build.sh release
 
-stage=build/release/$name
-rm -rf build/release
+stage=build/release/stage/$name
+rm -rf build/release/stage
 mkdir -p "$stage"
-cp build/win-i686/bin/Tallisk.exe build/win-i686/bin/tallisk-check.exe "$stage/"
+cp build/release/win-i686/bin/Tallisk.exe build/release/win-i686/bin/tallisk-check.exe "$stage/"
 
 sign_exe() {  # file name in the stage
     local log=build/release/sign.log
@@ -54,7 +87,7 @@ sign_exe() {  # file name in the stage
     [ -z "${TALLISK_TIMESTAMP_URL:-}" ] || args+=(-ts "$TALLISK_TIMESTAMP_URL")
     # The password goes through a pipe from the shell's own printf: it is on
     # no command line and in no file.
-    if ! printf '%s' "$TALLISK_SIGN_PASSWORD" |
+    if ! printf '%s' "$sign_password" |
             osslsigncode "${args[@]}" -in "$stage/$1" -out "$stage/$1.signed" >"$log" 2>&1; then
         if grep -qi 'mac verify failure' "$log"; then
             fail "signing $1 failed: wrong TALLISK_SIGN_PASSWORD for $TALLISK_SIGN_PFX"
@@ -71,8 +104,14 @@ if [ $sign = yes ]; then
     sign_exe Tallisk.exe
     sign_exe tallisk-check.exe
 fi
+sign_password=
+unset sign_password
 
-python3 scripts/pack_release.py "$stage" "$version" "$zip.partial"
+# Debian's own Python, isolated from the caller's settings, packs the zip.
+/usr/bin/python3 -I scripts/pack_release.py "$stage" "$version" "$zip.partial"
+sum=$(sha256sum <"$zip.partial")
+printf '%s  %s\n' "${sum%% *}" "$name.zip" >"$zip.sha256.partial"
 mv "$zip.partial" "$zip"
+mv "$zip.sha256.partial" "$zip.sha256"
 echo "$zip ($( [ $sign = yes ] && echo signed || echo unsigned ))"
-sha256sum "$zip"
+cat "$zip.sha256"

@@ -513,10 +513,12 @@ class WineSession:
         self.programs_run += 1
         return wine_command(exe, *args)
 
-    def run(self, exe, *args, timeout=60, input=None, cwd=None):
+    def run(self, exe, *args, timeout=60, input=None, cwd=None, env=None):
         """Runs a console program to its end: a WineRun (stdout, stderr and
-        wine_log are bytes); WineTimeout if it is still running after timeout."""
-        return _run_to_end(self._command(exe, args), self.env, self.root, timeout, input, cwd)
+        wine_log are bytes); WineTimeout if it is still running after timeout.
+        env: variables to set for this run only, over the session's."""
+        run_env = dict(self.env, **env) if env else self.env
+        return _run_to_end(self._command(exe, args), run_env, self.root, timeout, input, cwd)
 
     def popen(self, exe, *args, **popen_args):
         """Starts a (GUI) program and returns at once; output is discarded

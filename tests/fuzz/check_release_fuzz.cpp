@@ -78,10 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool sound = lines.back() == u"No problems found.";
     if (sound && lines.size() != 2) abort();
     for (const std::u16string& line : lines) {
-        // A control character in a line would let stored text break it or
-        // pass for a line of its own.
+        // A control character, or a character other line splitters take as
+        // a line end, would let stored text break the line or pass for a
+        // line of its own.
         for (const char16_t c : line) {
-            if (c < 0x20 || c == 0x7F) abort();
+            if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029) abort();
         }
     }
     for (std::size_t i = 1; i < lines.size() - (sound ? 1 : 0); ++i) {

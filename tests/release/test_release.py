@@ -2,12 +2,23 @@
 """scripts/release.sh end to end.
 
 Reproducible: the checkout is copied twice (the tracked and the new files,
-no build tree), once to a path with a space in it, and each copy builds its
-release from scratch, at a different time, in a time zone a day apart from
-the other's, with another locale and umask. The two exes and the two zips
-must be the same bytes. The package is then read back: its one folder, the
-entries' order, times and attributes, README.txt's CR LF lines, SHA256SUMS
-against sha256sum -c, and the version against the exes' version blocks.
+no build tree) and committed in each copy, once at a path with a space in
+it, and each copy builds its release from scratch, at a different time, in
+a time zone a day apart from the other's, with another locale and umask;
+the second over a stale release build tree, with another python3 first on
+its PATH. The two exes and the two zips must be the same bytes. The package is then
+read back: its one folder, the entries' order, times, attributes and
+storage, the text files' ASCII CR LF lines, SHA256SUMS against sha256sum
+-c, the zip's .sha256 beside it, the version against the exes' version
+blocks and CHANGES.txt, and the third-party notices against the link maps
+of the release build. A checkout with uncommitted changes, or a version
+that CHANGES.txt does not open with, gives one line and no zip.
+
+Deploying: the scheduled task's command, as the packed README.txt gives it
+inside schtasks /tr, runs through Wine's cmd with the released
+tallisk-check.exe in C:\\Program Files\\Tallisk and writes its result to
+C:\\ProgramData\\Tallisk; the same command unquoted fails and writes
+nothing. (icacls and schtasks only pretend under Wine: not run here.)
 
 Signing: a throw-away self-signed code-signing certificate made with
 openssl signs a release (--sign), time-stamped by a throw-away RFC 3161
@@ -17,7 +28,9 @@ pass the structural
 checks, and the signed tallisk-check.exe prints the sample machine's report
 under Wine. A missing file, a wrong password and a failed signature each end
 with one line naming the cause and leave no zip; the password shows up in no
-output and no file.
+output and no file, and in the environment of no program release.sh starts
+(each program on its PATH is wrapped to record its environment and its core
+dump limit), while osslsigncode runs with core dumps off.
 
     python3 tests/release/test_release.py    (scripts/test.sh runs it)
 
@@ -27,6 +40,7 @@ time spent; exits non-zero unless everything passed.
 
 import hashlib
 import io
+import json
 import os
 import secrets
 import shutil
@@ -43,36 +57,42 @@ sys.path.insert(0, str(REPO / 'scripts'))
 sys.path.insert(0, str(REPO / 'tests' / 'release'))
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
 import pe_image  # noqa: E402
+from check_notices import linked_from_outside  # noqa: E402
+from release_version import release_version  # noqa: E402
 from local_tsa import LocalTimeStampAuthority, self_signed_certificate  # noqa: E402
-from wine_session import WineSession  # noqa: E402
+from wine_session import WineSession, wine_command  # noqa: E402
 from sample_fixture import PlacedSample  # noqa: E402
 # As a module, so that this file's test run does not pick up its tests too.
 import test_console  # noqa: E402
 
 WORK = REPO / 'build' / 'release-test'
 PROGRAMS = ['Tallisk.exe', 'tallisk-check.exe']
+TEXTS = ['README.txt', 'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt']
+# Where release.sh builds the exes it packs, in a checkout.
+RELEASE_BIN = Path('build') / 'release' / 'win-i686' / 'bin'
 # (folder, TZ, LC_ALL, umask): 26 hours apart, so the two builds fall on
 # different calendar days wherever a local time could leak in.
 COPIES = [('one', 'Etc/GMT+12', 'C', 0o022), ('two words', 'Pacific/Kiritimati', 'C.UTF-8', 0o077)]
 
 
-def product_version():
-    for line in (REPO / 'res' / 'product_version.h').read_text().splitlines():
-        if line.startswith('#define TALLISK_VERSION_TEXT '):
-            return line.split('"')[1]
-    raise AssertionError('res/product_version.h defines no TALLISK_VERSION_TEXT')
-
-
-VERSION = product_version()
+VERSION = release_version()
+# The dialog keeps its own version block whatever the package's version.
+DIALOG_VERSION = '1.0.3.0'
 # Lines for the end of the run: what the reproducibility test measured.
 FIGURES = []
 FOLDER = f'tallisk-{VERSION}'
 ZIP_NAME = f'{FOLDER}.zip'
 
 
+def git(checkout, *args):
+    return subprocess.run(['git', '-c', 'user.name=Release Test', '-c', 'user.email=release-test@invalid', *args],
+                          cwd=checkout, check=True, capture_output=True, text=True).stdout
+
+
 def copy_checkout(dest):
     """The checkout's tracked and new (not ignored) files, as a fresh clone
-    of the working tree would hold them: no build/, no dist/."""
+    of the working tree would hold them (no build/, no dist/), committed in
+    a repository of their own: release.sh builds only a commit."""
     listed = subprocess.run(['git', 'ls-files', '-z', '--cached', '--others', '--exclude-standard'],
                             cwd=REPO, check=True, capture_output=True).stdout.split(b'\0')
     for name in filter(None, (n.decode() for n in listed)):
@@ -80,6 +100,9 @@ def copy_checkout(dest):
         if source.is_file():
             (dest / name).parent.mkdir(parents=True, exist_ok=True)
             shutil.copy2(source, dest / name)
+    git(dest, 'init', '-q')
+    git(dest, 'add', '-A')
+    git(dest, 'commit', '-q', '-m', 'the checkout under test')
 
 
 def release_env(tz='UTC', lc_all='C', **settings):
@@ -92,6 +115,54 @@ def release_env(tz='UTC', lc_all='C', **settings):
 def run_release(checkout, *args, env=None, umask=0o022):
     return subprocess.run(['scripts/release.sh', *args], cwd=checkout, env=env or release_env(),
                           capture_output=True, timeout=1800, preexec_fn=lambda: os.umask(umask))
+
+
+def one_error_line(test, result):
+    """The one line a failed release.sh writes, after checking there is
+    exactly one and that it is release.sh's."""
+    test.assertNotEqual(result.returncode, 0)
+    errors = result.stderr.decode(errors='replace').splitlines()
+    test.assertEqual(len(errors), 1, errors)
+    test.assertTrue(errors[0].startswith('release: '), errors)
+    return errors[0]
+
+
+def windows_argv(command_line):
+    """The arguments a Windows program's C runtime makes of its command
+    line (CommandLineToArgvW's rules: 2n backslashes and a quote give n
+    backslashes and toggle quoting; 2n+1 give n and a literal quote)."""
+    args, current, quoted, pending, i = [], '', False, False, 0
+    while i < len(command_line):
+        c = command_line[i]
+        if c == '\\':
+            run = len(command_line[i:]) - len(command_line[i:].lstrip('\\'))
+            if command_line[i + run:i + run + 1] == '"':
+                current += '\\' * (run // 2)
+                if run % 2:
+                    current += '"'
+                    i += run + 1
+                else:
+                    i += run
+                pending = True
+                continue
+            current += '\\' * run
+            i += run
+            pending = True
+            continue
+        if c == '"':
+            quoted = not quoted
+            pending = True
+        elif c in ' \t' and not quoted:
+            if pending:
+                args.append(current)
+            current, pending = '', False
+        else:
+            current += c
+            pending = True
+        i += 1
+    if pending:
+        args.append(current)
+    return args
 
 
 def sha256(data):
@@ -109,6 +180,7 @@ class ReleaseTestCase(unittest.TestCase):
 
     copies = {}       # folder -> checkout path
     zips = {}         # folder -> zip bytes of the unsigned release
+    dists = {}        # folder -> {file name in dist/: bytes} after the unsigned release
     exes = {}         # folder -> {program: bytes}
     build_seconds = {}
 
@@ -117,11 +189,25 @@ class ReleaseTestCase(unittest.TestCase):
         if ReleaseTestCase.copies:
             return
         shutil.rmtree(WORK, ignore_errors=True)
-        for folder, tz, lc_all, umask in COPIES:
+        for index, (folder, tz, lc_all, umask) in enumerate(COPIES):
             checkout = WORK / folder / 'tallisk'
             copy_checkout(checkout)
+            settings = {}
+            if index == 1:
+                # The second copy meets what an earlier run and the caller's
+                # PATH could leave: a stale release build tree and another
+                # python3. Neither may change a byte of what it packs.
+                stale = checkout / 'build' / 'release' / 'win-i686'
+                stale.mkdir(parents=True)
+                (stale / 'build.ninja').write_text('this tree is stale\n')
+                (stale / 'CMakeCache.txt').write_text('CMAKE_CXX_FLAGS:STRING=-O0 -DSTALE\n')
+                impostor = WORK / 'impostor'
+                impostor.mkdir(exist_ok=True)
+                (impostor / 'python3').write_text('#!/bin/sh\necho "not Debian\'s python3" >&2; exit 1\n')
+                (impostor / 'python3').chmod(0o755)
+                settings['PATH'] = f'{impostor}:{os.environ["PATH"]}'
             began = time.monotonic()
-            result = run_release(checkout, env=release_env(tz, lc_all), umask=umask)
+            result = run_release(checkout, env=release_env(tz, lc_all, **settings), umask=umask)
             ReleaseTestCase.build_seconds[folder] = time.monotonic() - began
             if result.returncode != 0:
                 raise AssertionError(f'release.sh failed in {checkout} (rc {result.returncode}):\n'
@@ -129,7 +215,8 @@ class ReleaseTestCase(unittest.TestCase):
                                      + result.stderr.decode(errors='replace'))
             ReleaseTestCase.copies[folder] = checkout
             ReleaseTestCase.zips[folder] = (checkout / 'dist' / ZIP_NAME).read_bytes()
-            ReleaseTestCase.exes[folder] = {name: (checkout / 'build' / 'win-i686' / 'bin' / name).read_bytes()
+            ReleaseTestCase.dists[folder] = {p.name: p.read_bytes() for p in (checkout / 'dist').iterdir()}
+            ReleaseTestCase.exes[folder] = {name: (checkout / RELEASE_BIN / name).read_bytes()
                                             for name in PROGRAMS}
 
     def first(self):
@@ -161,50 +248,133 @@ class PackageLayout(ReleaseTestCase):
         self.package = zipfile.ZipFile(io.BytesIO(self.zips[COPIES[0][0]]))
         self.addCleanup(self.package.close)
 
-    def test_one_folder_with_four_files_in_fixed_order_times_and_attributes(self):
+    def test_one_folder_with_seven_files_in_fixed_order_times_attributes_and_storage(self):
         infos = self.package.infolist()
         self.assertEqual([i.filename for i in infos],
-                         [f'{FOLDER}/', f'{FOLDER}/Tallisk.exe', f'{FOLDER}/tallisk-check.exe',
-                          f'{FOLDER}/README.txt', f'{FOLDER}/SHA256SUMS'])
+                         [f'{FOLDER}/'] + [f'{FOLDER}/{name}' for name in PROGRAMS + TEXTS + ['SHA256SUMS']])
         for info in infos:
             with self.subTest(entry=info.filename):
                 self.assertEqual(info.date_time, (1980, 1, 1, 0, 0, 0))
                 self.assertEqual(info.create_system, 0, 'carries Unix owner and mode bits')
                 self.assertEqual(info.external_attr, 0x10 if info.is_dir() else 0x20)
                 self.assertEqual(info.extra, b'')
+                # Stored, so that no compressor's version changes the bytes.
+                self.assertEqual(info.compress_type, zipfile.ZIP_STORED)
         self.assertIsNone(self.package.testzip())
 
-    def test_readme_is_ascii_text_with_cr_lf_line_ends(self):
-        text = self.package.read(f'{FOLDER}/README.txt')
-        self.assertTrue(text.endswith(b'\r\n'))
-        self.assertEqual(text.count(b'\n'), text.count(b'\r\n'), 'a line ends in a bare LF')
-        self.assertEqual(text.count(b'\r'), text.count(b'\r\n'), 'a line ends in a bare CR')
-        words = text.decode('ascii')
+    def test_text_files_are_ascii_with_cr_lf_line_ends(self):
+        for name in TEXTS:
+            with self.subTest(file=name):
+                text = self.package.read(f'{FOLDER}/{name}')
+                self.assertTrue(text.endswith(b'\r\n'))
+                self.assertEqual(text.count(b'\n'), text.count(b'\r\n'), 'a line ends in a bare LF')
+                self.assertEqual(text.count(b'\r'), text.count(b'\r\n'), 'a line ends in a bare CR')
+                text.decode('ascii')
+                self.assertNotIn(b'@VERSION@', text, 'a placeholder was left unfilled')
+
+    def test_readme_tells_the_windows_user_what_they_need(self):
+        words = self.package.read(f'{FOLDER}/README.txt').decode('ascii')
         self.assertTrue(words.startswith(f'Tallisk {VERSION}\r\n'))
         for needed in ('Tallisk.exe', 'tallisk-check.exe', 'Exit status', 'Windows XP SP3',
-                       'Get-FileHash', 'certutil -hashfile', 'Get-AuthenticodeSignature', '"problems"'):
+                       'Get-FileHash', 'certutil -hashfile', 'Get-AuthenticodeSignature', '"problems"',
+                       f'tallisk-{VERSION}.zip.sha256', 'Deploying', '*S-1-5-18', '*S-1-5-32-544', '*S-1-5-32-545',
+                       'C:\\ProgramData\\Tallisk', '--output', 'psexec', 'mapped', 'second hop',
+                       'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt'):
             self.assertIn(needed, words)
         self.assertNotIn('@', words, 'a placeholder was left unfilled')
+        # What it no longer may claim.
+        for claim in ('talks to no network', 'writes nothing to disk or to the registry, needs'):
+            self.assertNotIn(claim, words)
+        self.assertIn(f'product version {VERSION}', words)
+        self.assertIn(DIALOG_VERSION, words)
 
-    def test_sha256sums_checks_the_other_three_files(self):
+    def test_licence_and_changes(self):
+        licence = self.package.read(f'{FOLDER}/LICENSE.txt').decode('ascii')
+        self.assertTrue(licence.startswith('MIT License\r\n'))
+        self.assertIn('Copyright (c) 2026 Verrin Systems, Inc.', licence)
+        self.assertEqual(licence.replace('\r\n', '\n'), (self.first() / 'LICENSE.txt').read_text())
+        changes = self.package.read(f'{FOLDER}/CHANGES.txt').decode('ascii').splitlines()
+        versions = [line.split()[1] for line in changes if line.startswith('Version ')]
+        self.assertEqual(versions[0], VERSION, 'the newest entry is not this release')
+        self.assertEqual(versions[-1], '1.0.3.0', 'the first release is missing')
+        numbers = [tuple(map(int, v.split('.'))) for v in versions]
+        self.assertEqual(numbers, sorted(numbers, reverse=True), 'not newest first')
+
+    def test_sha256sums_checks_the_other_six_files(self):
         with tempfile.TemporaryDirectory(dir=WORK) as scratch:
             self.package.extractall(scratch)
             folder = Path(scratch) / FOLDER
             sums = (folder / 'SHA256SUMS').read_text()
-            self.assertEqual([line.split('  ')[1] for line in sums.splitlines()],
-                             ['README.txt', 'Tallisk.exe', 'tallisk-check.exe'])
+            self.assertEqual([line.split('  ')[1] for line in sums.splitlines()], sorted(PROGRAMS + TEXTS))
             check = subprocess.run(['sha256sum', '--check', '--strict', 'SHA256SUMS'], cwd=folder,
                                    capture_output=True, text=True)
             self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
-            (folder / 'README.txt').write_bytes(b'changed\r\n')
+            (folder / 'THIRD-PARTY-NOTICES.txt').write_bytes(b'changed\r\n')
             check = subprocess.run(['sha256sum', '--check', '--quiet', 'SHA256SUMS'], cwd=folder,
                                    capture_output=True, text=True)
-            self.assertEqual(check.stdout.strip(), 'README.txt: FAILED')
+            self.assertEqual(check.stdout.strip(), 'THIRD-PARTY-NOTICES.txt: FAILED')
 
-    def test_the_version_in_the_name_is_the_exes_product_version(self):
-        for name in PROGRAMS:
-            with self.subTest(program=name):
-                self.assertEqual(version_strings(self.package.read(f'{FOLDER}/{name}'))['ProductVersion'], VERSION)
+    def test_the_zips_checksum_lies_beside_it(self):
+        dist = self.dists[COPIES[0][0]]
+        self.assertEqual(sorted(dist), [ZIP_NAME, ZIP_NAME + '.sha256'])
+        self.assertEqual(dist[ZIP_NAME + '.sha256'], f'{sha256(dist[ZIP_NAME])}  {ZIP_NAME}\n'.encode())
+        with tempfile.TemporaryDirectory(dir=WORK) as scratch:
+            for name, data in dist.items():
+                (Path(scratch) / name).write_bytes(data)
+            check = subprocess.run(['sha256sum', '--check', '--strict', ZIP_NAME + '.sha256'], cwd=scratch,
+                                   capture_output=True, text=True)
+            self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+    def test_the_version_in_the_name_is_the_consoles_and_the_dialog_keeps_its_own(self):
+        self.assertEqual(version_strings(self.package.read(f'{FOLDER}/tallisk-check.exe'))['ProductVersion'], VERSION)
+        self.assertEqual(version_strings(self.package.read(f'{FOLDER}/Tallisk.exe'))['ProductVersion'],
+                         DIALOG_VERSION)
+
+    def test_the_notices_cover_what_the_release_build_linked(self):
+        maps = sorted((self.first() / RELEASE_BIN).glob('*.map'))
+        self.assertEqual([m.name for m in maps], sorted(f'{name}.map' for name in PROGRAMS))
+        result = subprocess.run([sys.executable, str(REPO / 'tests' / 'release' / 'check_notices.py'),
+                                 str(self.first() / 'docs' / 'third-party-notices.txt'), *map(str, maps)],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        for found in map(linked_from_outside, (m.read_text() for m in maps)):
+            FIGURES.append('linked from outside our tree: ' + ', '.join(sorted(found)))
+
+
+class Refusals(ReleaseTestCase):
+    """What release.sh must not pack; each case stops before the build."""
+
+    def scratch_clone(self):
+        clone = Path(tempfile.mkdtemp(prefix='clone-', dir=WORK))
+        self.addCleanup(shutil.rmtree, clone, ignore_errors=True)
+        subprocess.run(['git', 'clone', '-q', str(self.first()), str(clone)], check=True, capture_output=True)
+        return clone
+
+    def test_uncommitted_changes_give_one_line_and_no_zip(self):
+        clone = self.scratch_clone()
+        cases = [('a changed file', 'README.md'), ('a new file', 'notes.txt')]
+        for label, name in cases:
+            with self.subTest(case=label):
+                with open(clone / name, 'a') as file:
+                    file.write('one more line\n')
+                result = run_release(clone)
+                self.assertIn('uncommitted changes', one_error_line(self, result))
+                self.assertFalse((clone / 'dist').exists() and any((clone / 'dist').iterdir()))
+                self.assertFalse((clone / 'build').exists(), 'it went on to build')
+                git(clone, 'checkout', '-q', '--', '.')
+                git(clone, 'clean', '-qfd')
+
+    def test_a_version_changes_does_not_open_with_is_refused(self):
+        clone = self.scratch_clone()
+        header = clone / 'console' / 'version.h'
+        header.write_text(header.read_text().replace('#define TALLISK_CHECK_VERSION_BUILD 0',
+                                                     '#define TALLISK_CHECK_VERSION_BUILD 7'))
+        git(clone, 'commit', '-q', '-am', 'a version without its entry in CHANGES')
+        result = run_release(clone)
+        line = one_error_line(self, result)
+        self.assertIn('docs/changes.txt', line)
+        self.assertIn(VERSION[:-1] + '7', line)
+        self.assertFalse((clone / 'build').exists(), 'it went on to build')
 
 
 class Signing(ReleaseTestCase):
@@ -228,9 +398,12 @@ class Signing(ReleaseTestCase):
 
         checkout = cls.copies[COPIES[0][0]]
         cls.authority = LocalTimeStampAuthority(WORK / 'authority')
+        cls.environment_log = WORK / 'environments.log'
+        cls.environment_log.unlink(missing_ok=True)
         with cls.authority:
-            cls.signed_run = run_release(checkout, '--sign',
-                                         env=cls.signing_env(TALLISK_TIMESTAMP_URL=cls.authority.url))
+            cls.signed_run = run_release(checkout, '--sign', env=cls.signing_env(
+                TALLISK_TIMESTAMP_URL=cls.authority.url, PATH=f'{cls.recording_shims()}:{os.environ["PATH"]}',
+                RELEASE_TEST_ENVIRONMENT_LOG=str(cls.environment_log)))
         cls.signed = {}
         if cls.signed_run.returncode == 0:
             with zipfile.ZipFile(checkout / 'dist' / ZIP_NAME) as package:
@@ -240,6 +413,26 @@ class Signing(ReleaseTestCase):
             cls.signed_dir.mkdir()
             for name in PROGRAMS:
                 (cls.signed_dir / name).write_bytes(cls.signed[name])
+
+    # Programs release.sh and the scripts it calls start by name, from the
+    # first to run (dirname) to the one the password is for.
+    RECORDED = ['dirname', 'git', 'dpkg-query', 'cmake', 'ninja', 'osslsigncode', 'sha256sum']
+
+    @classmethod
+    def recording_shims(cls):
+        """A folder of stand-ins for RECORDED that each append their name,
+        core dump limit and environment to the log, then run the real one."""
+        shims = WORK / 'shims'
+        shutil.rmtree(shims, ignore_errors=True)
+        shims.mkdir(parents=True)
+        for name in cls.RECORDED:
+            shim = shims / name
+            shim.write_text('#!/bin/sh\n'
+                            '{ printf \'== %s core=%s\\n\' "${0##*/}" "$(ulimit -c)"; '
+                            'tr \'\\0\' \'\\n\' </proc/$$/environ; } >>"$RELEASE_TEST_ENVIRONMENT_LOG"\n'
+                            'PATH=${PATH#*:} exec "${0##*/}" "$@"\n')
+            shim.chmod(0o755)
+        return shims
 
     @classmethod
     def signing_env(cls, **changes):
@@ -322,6 +515,22 @@ class Signing(ReleaseTestCase):
                 self.assertEqual(sorted(p.name for p in (checkout / 'dist').iterdir()), [])
                 self.assertNotIn(self.password.encode(), result.stdout + result.stderr)
 
+    def test_no_program_started_inherits_the_password_and_none_can_dump_core(self):
+        self.require_signed()
+        records = {}
+        for block in self.environment_log.read_text().split('== ')[1:]:
+            head, *environment = block.splitlines()
+            name, core = head.split(' core=')
+            records.setdefault(name, []).append((core, environment))
+        self.assertEqual(sorted(records), sorted(self.RECORDED), 'a stand-in did not run: the check proves nothing')
+        self.assertEqual(len(records['osslsigncode']), len(PROGRAMS))
+        for name, runs in records.items():
+            for core, environment in runs:
+                with self.subTest(program=name):
+                    self.assertEqual(core, '0')
+                    self.assertEqual([v for v in environment if 'TALLISK_SIGN_PASSWORD' in v or self.password in v],
+                                     [])
+
     def test_the_password_is_written_nowhere(self):
         self.require_signed()
         self.assertNotIn(self.password.encode(), self.signed_run.stdout + self.signed_run.stderr)
@@ -331,6 +540,105 @@ class Signing(ReleaseTestCase):
                 if path.is_file() and not path.is_symlink():
                     with self.subTest(file=str(path.relative_to(checkout))):
                         self.assertNotIn(needle, path.read_bytes())
+
+
+class InstallDepsAsOrdinaryUser(unittest.TestCase):
+    """install-deps.sh asks for root only when it has something to install,
+    so a machine with everything in place builds and signs without root."""
+
+    def run_as_nobody(self, *args, path=None):
+        command = [str(REPO / 'scripts' / 'install-deps.sh'), *args]
+        if os.getuid() == 0:
+            command = ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups', *command]
+        env = dict(os.environ, PATH=path or os.environ['PATH'])
+        return subprocess.run(command, env=env, capture_output=True, text=True, timeout=300,
+                              stdin=subprocess.DEVNULL)
+
+    def test_nothing_missing_needs_no_root(self):
+        for want in ('build', 'test'):
+            with self.subTest(want=want):
+                result = self.run_as_nobody(want)
+                self.assertEqual((result.returncode, result.stdout.strip()), (0, f'install-deps: ready ({want})'),
+                                 result.stderr)
+
+    def test_something_missing_asks_for_root_in_one_line_and_installs_nothing(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            shims = Path(scratch)
+            os.chmod(shims, 0o755)
+            (shims / 'dpkg-query').write_text('#!/bin/sh\necho "unknown ok not-installed"\n')
+            (shims / 'apt-get').write_text(f'#!/bin/sh\ntouch {shims}/apt-get-ran\n')
+            for shim in shims.iterdir():
+                shim.chmod(0o755)
+            result = self.run_as_nobody('build', path=f'{shims}:{os.environ["PATH"]}')
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+            self.assertIn('osslsigncode', result.stderr)
+            self.assertIn('run as root', result.stderr)
+            self.assertFalse((shims / 'apt-get-ran').exists())
+
+
+class DeployingRecipe(ReleaseTestCase):
+    """The scheduled task's command, as README.txt gives it, run with the
+    released tallisk-check.exe under Wine."""
+
+    PROGRAM_FOLDER = ('Program Files', 'Tallisk')
+    RESULTS_FOLDER = ('ProgramData', 'Tallisk')
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        with zipfile.ZipFile(io.BytesIO(cls.zips[COPIES[0][0]])) as package:
+            cls.readme = package.read(f'{FOLDER}/README.txt').decode('ascii')
+            cls.console = package.read(f'{FOLDER}/tallisk-check.exe')
+
+    def task_command(self):
+        """What the README's schtasks line hands to /tr, as the task will
+        run it; the README shows the same command on a line of its own."""
+        (line,) = [line.strip() for line in self.readme.splitlines()
+                   if line.strip().startswith('schtasks /create /tn "Tallisk check"') and '/ru SYSTEM' in line]
+        arguments = windows_argv(line)
+        command = arguments[arguments.index('/tr') + 1]
+        self.assertIn(command, [line.strip() for line in self.readme.splitlines()])
+        return command
+
+    def test_the_task_command_quotes_its_paths_and_writes_the_result(self):
+        command = self.task_command()
+        self.assertIn('"C:\\Program Files\\Tallisk\\tallisk-check.exe"', command)
+        self.assertIn('--output "C:\\ProgramData\\Tallisk\\', command)
+        with WineSession('release-deploy', display=False) as session:
+            drive_c = session.prefix / 'drive_c'
+            program_folder = drive_c.joinpath(*self.PROGRAM_FOLDER)
+            results = drive_c.joinpath(*self.RESULTS_FOLDER)
+            program_folder.mkdir(parents=True, exist_ok=True)
+            (program_folder / 'tallisk-check.exe').write_bytes(self.console)
+            results.mkdir(parents=True, exist_ok=True)
+            sample = PlacedSample(session, 'release-deploy')
+            try:
+                result = self.through_cmd(session, command)
+                self.assertEqual(result.returncode, 1, result)  # the sample machine has broken releases
+                written = sorted(p.name for p in results.iterdir())
+                self.assertEqual(len(written), 1, written)
+                document = json.loads((results / written[0]).read_bytes())
+                self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': VERSION})
+                self.assertEqual([r['label'] for r in document['releases']], test_console.INSTALLED)
+
+                # The same command with its quotes left out finds no program
+                # and writes nothing.
+                (results / written[0]).unlink()
+                result = self.through_cmd(session, command.replace('"', ''))
+                self.assertNotIn(result.returncode, (0, 1), result)
+                self.assertEqual(list(results.iterdir()), [])
+            finally:
+                sample.remove()
+
+    @staticmethod
+    def through_cmd(session, command):
+        """Runs command as a line of a batch file, so that cmd, not Python
+        or Wine's loader, reads its quotes."""
+        batch = session.root / 'task.cmd'
+        batch.write_bytes(b'@echo off\r\n' + command.encode('ascii') + b'\r\n')
+        return subprocess.run(wine_command('cmd', '/c', session.winpath(batch)), env=session.env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
 
 
 def main():

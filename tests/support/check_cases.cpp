@@ -144,6 +144,18 @@ std::vector<CheckCase> MakeCases() {
          u"APRSYS240_ENG = {root}\\eng\uFFFDAPRSYS240_ENG not found in registry Not a directory\r\n"
          u"APRSYS240_GUI = {root}\\gui\uFFFDTab Not a directory\r\n"
          u"ASPENPLUS240_GUIFORMS = {root}\\guiforms\uFFFD[2J\uFFFD Not a directory\r\n"},
+        // Line splitters other than CR LF (Python's splitlines, JavaScript)
+        // end a line at these too, so a pasted report must not hold them.
+        {"Unicode line ends in stored text are shown as U+FFFD", u"7.2", 240, true, false,
+         {Sz(u"APRSYS240_ENGXEQ", u"{root}\\engxeq\u2028No problems found."),
+          Sz(u"APRSYS240_ENG", u"{root}\\eng\u2029APRSYS240_ENG not found in registry"),
+          Sz(u"APRSYS240_GUI", u"{root}\\gui\u0085Checking Version 8.6"),
+          Sz(u"ASPENPLUS240_GUIFORMS", u"{root}\\guiforms")},
+         Folders240(),
+         u"Checking Version 7.2\r\n"
+         u"APRSYS240_ENGXEQ = {root}\\engxeq\uFFFDNo problems found. Not a directory\r\n"
+         u"APRSYS240_ENG = {root}\\eng\uFFFDAPRSYS240_ENG not found in registry Not a directory\r\n"
+         u"APRSYS240_GUI = {root}\\gui\uFFFDChecking Version 8.6 Not a directory\r\n"},
         // The folders exist below the root, and the check runs with the root
         // as its current folder: only the full path may pass.
         {"texts that are not full paths are not folders", u"7.2", 240, true, false,

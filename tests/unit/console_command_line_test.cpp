@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "utf8.h"
+#include "version.h"
 
 namespace {
 
@@ -196,6 +197,8 @@ TEST(ParseCommandLine, ShortensAVeryLongArgumentInItsOneLine) {
         {pasted, "\"" + std::string(47, 'x') + "...\""},
         {std::u16string(46, u'x') + u"\U0001F600" + u"zz", "\"" + std::string(46, 'x') + "\xF0\x9F\x98\x80...\""},
         {std::u16string(100000, u'\n'), "\"" + std::string(48, '?') + "...\""},
+        // Nothing a line splitter takes for a line end reaches the line.
+        {u"a\u2028b\u2029c\u0085d\u007F", "\"a?b?c?d?\""},
     };
     for (const auto& c : cases) {
         const std::string error = ToUtf8(Parse({c.argument}).error);
@@ -251,4 +254,6 @@ TEST(HelpText, NamesEveryOptionAndReleaseInCrLfLines) {
     }
 }
 
-TEST(VersionText, IsTheProgramAndItsVersion) { EXPECT_EQ(ToUtf8(VersionText()), "tallisk-check 1.0.3.0\r\n"); }
+TEST(VersionText, IsTheProgramAndItsVersion) {
+    EXPECT_EQ(ToUtf8(VersionText()), "tallisk-check " TALLISK_CHECK_VERSION_TEXT "\r\n");
+}

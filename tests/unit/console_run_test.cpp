@@ -9,6 +9,7 @@
 #include "report_text.h"
 #include "tool_run.h"
 #include "utf8.h"
+#include "version.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST(RunCommand, JsonTellsTheToolTheComputerAndTheTimeFromTheHost) {
     EXPECT_EQ(json.substr(0, json.find("  \"problems\"")),
               "{\r\n"
               "  \"schema\": 3,\r\n"
-              "  \"tool\": {\"name\": \"tallisk-check\", \"version\": \"1.0.3.0\"},\r\n"
+              "  \"tool\": {\"name\": \"tallisk-check\", \"version\": \"" TALLISK_CHECK_VERSION_TEXT "\"},\r\n"
               "  \"computer\": \"WS-0042\",\r\n"
               "  \"checkedAt\": \"2027-01-02T03:04:05Z\",\r\n"
               "  \"verdict\": \"problem\",\r\n");

@@ -109,9 +109,9 @@ TEST(InspectRelease, RecordsWhyEachValueIsNotOk) {
         // The rule asks first whether the query succeeded: data that does not
         // fit is too long whatever its type.
         {"2,000 bytes of REG_BINARY", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 3, std::vector<std::uint8_t>(2000, 1)); },
-         ValueState::NotFound, ValueDetail::TooLong, 3, 234},
+         ValueState::NotFound, ValueDetail::TooLong, 0, 234},
         {"1,042 bytes of REG_SZ", [&](FakeSystemAccess& m) { m.SetValue(kKey, kName, 1, Terminated(long520)); },
-         ValueState::NotFound, ValueDetail::TooLong, 1, 234},
+         ValueState::NotFound, ValueDetail::TooLong, 0, 234},
         // Then the type: an odd count of a number is a wrong type.
         {"odd REG_DWORD", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 4, {1, 0, 0}); },
          ValueState::NotFound, ValueDetail::WrongType, 4, std::nullopt},

@@ -117,6 +117,44 @@ class SampleMachineFixture(unittest.TestCase):
         self.assertEqual(gone.returncode, 1, transcript(gone))
         self.assertIn(b'key missing in the 32-bit view', gone.stderr)
 
+    def reg(self, *args):
+        reg = self.wine.prefix / 'drive_c' / 'windows' / 'system32' / 'reg.exe'
+        return self.wine.run(reg, *args)
+
+    def test_clear_takes_the_records_and_nothing_beside_them(self):
+        # Another product's key beside the records, and a key of its own
+        # below a release's key: the fixture never placed them.
+        others = [(r'HKLM\SOFTWARE\AspenTech\Licensing', 'Server'),
+                  (r'HKLM\SOFTWARE\AspenTech\Setup\Products\ASPENPLUS240\Components', 'Engine')]
+        applied = self.fixture('apply-sample', self.winroot)
+        self.assertEqual(applied.returncode, 0, transcript(applied))
+        for view in (32, 64):
+            self.addCleanup(self.reg, 'delete', r'HKLM\SOFTWARE\AspenTech', '/f', f'/reg:{view}')
+            for key, name in others:
+                added = self.reg('add', key, '/v', name, '/t', 'REG_SZ', '/d', 'kept', f'/reg:{view}', '/f')
+                self.assertEqual(added.returncode, 0, transcript(added))
+
+        cleared = self.fixture('clear')
+        self.assertEqual(cleared.returncode, 0, transcript(cleared))
+        for view in (32, 64):
+            for code in (240, 280):
+                with self.subTest(view=view, code=code):
+                    self.assertNotEqual(self.reg_query(code, view).returncode, 0)
+            for key, name in others:
+                with self.subTest(view=view, key=key):
+                    kept = self.reg('query', key, '/v', name, f'/reg:{view}')
+                    self.assertEqual(kept.returncode, 0, transcript(kept))
+                    self.assertIn(b'kept', kept.stdout)
+
+    def test_clear_leaves_no_empty_key_of_its_own(self):
+        applied = self.fixture('apply-sample', self.winroot)
+        self.assertEqual(applied.returncode, 0, transcript(applied))
+        cleared = self.fixture('clear')
+        self.assertEqual(cleared.returncode, 0, transcript(cleared))
+        for view in (32, 64):
+            with self.subTest(view=view):
+                self.assertNotEqual(self.reg('query', r'HKLM\SOFTWARE\AspenTech', f'/reg:{view}').returncode, 0)
+
     def test_expected_texts(self):
         every = self.fixture('expected-all', self.winroot)
         self.assertEqual(every.returncode, 0, transcript(every))

@@ -10,9 +10,12 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / 'driver'))
 from dialog_case import CHECK_ALL_INDEX, LABELS, SampleMachineCase  # noqa: E402
-from driver_client import CHECK, COPY, Holder  # noqa: E402
+from sample_fixture import run_fixture  # noqa: E402
+from wine_session import BUILD  # noqa: E402
+from driver_client import CHECK, COPY, RESULTS, Holder, keys  # noqa: E402
 
 CF_UNICODETEXT = 13
+SCREENSHOT = BUILD / 'artifacts' / 'dialog-unicode-line-ends.png'
 ERROR_TEXT = 'Error opening Clipboard\r\nUnable to copy text.'
 
 
@@ -46,6 +49,17 @@ class Copy(SampleMachineCase):
                 self.driver('click', COPY)
                 self.assert_clipboard_holds(shown)
                 self.assertTrue(shown.endswith('\r\n'))
+
+    def test_each_copy_hands_its_block_to_the_clipboard(self):
+        # Wine keeps the block it was given and frees it when the clipboard
+        # is next emptied, so a block the dialog also frees, and then
+        # allocates again for the same text, is gone by the next copy.
+        self.start()
+        shown = self.check(LABELS.index('7.3'))
+        for copy in range(1, 5):
+            with self.subTest(copy=copy):
+                self.driver('click', COPY)
+                self.assert_clipboard_holds(shown)
 
     def test_copy_of_an_empty_results_box_places_empty_text(self):
         self.start()
@@ -111,3 +125,35 @@ class Copy(SampleMachineCase):
 
 if __name__ == '__main__':
     unittest.main()
+
+
+class UnicodeLineEnds(SampleMachineCase):
+    """Release 7.2 with stored values holding U+2028, U+2029 and U+0085,
+    which common line splitters (Python's splitlines, JavaScript) end a line
+    at: the results box and the pasted report keep one line per problem."""
+
+    CASE = 'Unicode line ends in stored text are shown as U+FFFD'
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        case_root = cls.sample.root_dir / 'unicode-line-ends'
+        case_root.mkdir()
+        cls.expected_case = run_fixture(cls.session, 'apply-case', cls.CASE,
+                                        cls.session.winpath(case_root)).decode('utf-8')
+
+    def test_the_results_and_the_copy_show_them_as_u_fffd(self):
+        self.start()
+        self.driver('select', LABELS.index('7.2'))
+        self.driver('click', CHECK)
+        shown = self.driver.results()
+        self.assertEqual(shown, self.expected_case)
+        self.assertEqual(len(shown.splitlines()), 4, shown)
+        # The end of the first value's line, where its U+FFFD shows.
+        self.driver('focus', RESULTS)
+        keys(self.session, self.driver.state(), 'ctrl+Home', 'Down', 'End')
+        SCREENSHOT.parent.mkdir(parents=True, exist_ok=True)
+        self.session.screenshot(SCREENSHOT)
+        self.driver('click', COPY)
+        self.assertEqual(self.driver('clipboard')['unicode']['text'], self.expected_case)
+

@@ -35,6 +35,7 @@ sys.path.insert(0, str(REPO / 'scripts'))
 sys.path.insert(0, str(REPO / 'tests' / 'release'))
 from check_pe import SYSTEM_DLLS  # noqa: E402
 from pe_image import RT_MANIFEST, RT_VERSION, imported_dlls, load, local_name, resources, version_info  # noqa: E402
+from release_version import release_numbers, release_version  # noqa: E402
 from wine_session import BUILD, WineRun, bin32, bin64, shared_session, wine_command  # noqa: E402
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
@@ -87,6 +88,9 @@ def wine_says(session, *command):
     result = subprocess.run(wine_command(*command), env=session.env, stdin=subprocess.DEVNULL,
                             capture_output=True, check=True, timeout=60)
     return result.stdout.decode('utf-8', 'replace').strip()
+
+
+SEM_FAILCRITICALERRORS, SEM_NOOPENFILEERRORBOX = 0x0001, 0x8000
 
 
 def utc_now():
@@ -227,7 +231,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                       help_text.stdout)
         self.assertIn(USAGE_LABELS.encode(), help_text.stdout)
         version = self.check('--version')
-        self.assertEqual((version.returncode, version.stdout), (0, b'tallisk-check 1.0.3.0\r\n'))
+        self.assertEqual((version.returncode, version.stdout), (0, f'tallisk-check {release_version()}\r\n'.encode()))
 
     # -- JSON -----------------------------------------------------------------
 
@@ -242,7 +246,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertEqual(document['unknownRecords'], [])
         self.assertEqual(document['schema'], 3)
         self.assertEqual(document['verdict'], 'problem')
-        self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': '1.0.3.0'})
+        self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': release_version()})
         self.assertIs(document['problems'], True)
         self.assertEqual([(r['label'], r['code']) for r in document['releases']], RELEASES)
         for release, (label, code) in zip(document['releases'], RELEASES):
@@ -265,10 +269,10 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                     if state == 'not found':
                         self.assertIsNone(value['path'], value['name'])
                     elif state == 'not a directory':
-                        # The report shows control characters as U+FFFD; the
-                        # JSON keeps the stored text.
-                        self.assertEqual(re.sub('[\x00-\x1f\x7f]', '\ufffd', value['path']), shown_path,
-                                         value['name'])
+                        # The report shows control characters and Unicode line
+                        # ends as U+FFFD; the JSON keeps the stored text.
+                        self.assertEqual(re.sub('[\x00-\x1f\x7f\x85\u2028\u2029]', '\ufffd', value['path']),
+                                         shown_path, value['name'])
                     else:
                         self.assertTrue(self.names_folder(value['path']), value)
 
@@ -293,6 +297,35 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertRegex(document['checkedAt'], r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$')
         checked = datetime.datetime.strptime(document['checkedAt'], '%Y-%m-%dT%H:%M:%S%z')
         self.assertTrue(before <= checked <= after, (before, checked, after))
+
+    def test_checked_at_is_utc_in_a_time_zone_far_from_it(self):
+        # Fourteen hours east of UTC, so a local time would fall far outside
+        # the window the check ran in. Wine takes its zone from TZ; cmd's
+        # %TIME% shows that it did.
+        zone = {'TZ': 'Pacific/Kiritimati'}
+        cmd = self.session.prefix / 'drive_c' / 'windows' / 'system32' / 'cmd.exe'
+        hours = {(utc_now().hour + 14) % 24}
+        local = self.session.run(cmd, '/c', 'echo %TIME%', env=zone)
+        hours.add((utc_now().hour + 14) % 24)
+        hour = int(local.stdout.decode().strip().split(':')[0])
+        self.assertIn(hour, hours, 'Wine did not take the time zone:\n' + local.transcript())
+
+        before = utc_now()
+        result = self.session.run(CHECK64, '--json', '7.2', env=zone)
+        after = utc_now()
+        checked_at = json.loads(result.stdout)['checkedAt']
+        checked = datetime.datetime.strptime(checked_at, '%Y-%m-%dT%H:%M:%SZ').replace(tzinfo=datetime.timezone.utc)
+        self.assertTrue(before <= checked <= after, (before, checked_at, after))
+
+    def test_start_up_makes_drive_errors_quiet(self):
+        # Wine shows no drive error boxes, and tells no other process's
+        # error mode; its relay log shows what the program asks for.
+        result = self.session.run(CHECK64, '7.2', env={'WINEDEBUG': '+relay'}, timeout=180)
+        log = (result.stderr + result.wine_log).decode('utf-8', 'replace')
+        modes = [int(mode, 16) for mode in re.findall(r'Call KERNEL32\.SetErrorMode\(([0-9a-f]+)\)', log)]
+        quiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX
+        self.assertTrue(modes, 'SetErrorMode was never called')
+        self.assertEqual(modes[-1] & quiet, quiet, [hex(mode) for mode in modes])
 
     def test_json_details_give_the_type_and_the_windows_error(self):
         releases = {r['label']: r for r in json.loads(self.check('--json').stdout)['releases']}
@@ -600,6 +633,24 @@ class ConsoleDetailsOfTheCaseTable(unittest.TestCase):
                     self.assertEqual(value['state'], 'not found' if detail in REGISTRY_DETAILS else 'not a directory')
 
 
+    def test_unicode_line_ends_stay_in_the_json_and_out_of_the_text(self):
+        # Python's splitlines, like JavaScript, ends a line at each of them.
+        root = self.root_dir / 'unicode-line-ends'
+        root.mkdir()
+        winroot = self.session.winpath(root)
+        expected = run_fixture(self.session, 'apply-case', 'Unicode line ends in stored text are shown as U+FFFD',
+                               winroot)
+        text = self.session.run(CHECK64, self.LABEL).stdout
+        self.assertEqual(text, expected)
+        self.assertEqual(len(text.decode('utf-8').splitlines()), 4, text)
+
+        values = json.loads(self.session.run(CHECK64, '--json', self.LABEL).stdout)['releases'][0]['values']
+        self.assertEqual([value['path'] for value in values[:3]],
+                         [winroot + '\\engxeq\u2028No problems found.',
+                          winroot + '\\eng\u2029APRSYS240_ENG not found in registry',
+                          winroot + '\\gui\x85Checking Version 8.6'])
+
+
 class ConsoleExecutableStructure(unittest.TestCase):
     """Both builds, read as files: a console program with its own version
     block and manifest, needing nothing beyond the system's DLLs."""
@@ -608,11 +659,12 @@ class ConsoleExecutableStructure(unittest.TestCase):
     VERSION_STRINGS = {
         'CompanyName': 'Verrin Systems, Inc.',
         'FileDescription': 'Console release checker for Aspen Plus',
-        'FileVersion': '1.0.3.0',
+        'FileVersion': release_version(),
         'InternalName': 'tallisk-check.exe',
+        'LegalCopyright': 'Copyright (c) 2026 Verrin Systems, Inc.',
         'OriginalFilename': 'tallisk-check.exe',
         'ProductName': 'Tallisk',
-        'ProductVersion': '1.0.3.0',
+        'ProductVersion': release_version(),
     }
 
     def test_builds(self):
@@ -640,9 +692,11 @@ class ConsoleExecutableStructure(unittest.TestCase):
         self.assertEqual(info['key'], 'VS_VERSION_INFO')
         fixed = info['fixed']
         self.assertEqual(fixed['Signature'], 0xFEEF04BD)
-        # The fixed version trails the text one, as in the dialog's block.
+        # The console's own version, the same in the fixed part as in the text.
+        major, minor, patch, build = release_numbers()
+        most, least = major << 16 | minor, patch << 16 | build
         self.assertEqual((fixed['FileVersionMS'], fixed['FileVersionLS'], fixed['ProductVersionMS'],
-                          fixed['ProductVersionLS']), (0x10000, 0x20000, 0x10000, 0x20000))
+                          fixed['ProductVersionLS']), (most, least, most, least))
         self.assertEqual(fixed['FileType'], 1)  # VFT_APP
         self.assertEqual({k.lower(): v for k, v in info['tables'].items()}, {'040904e4': self.VERSION_STRINGS})
         self.assertEqual(info['translations'], [(0x0409, 1252)])

@@ -17,7 +17,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent / 'driver'))
 from dialog_case import (CHECK_ALL_INDEX, CODES, LABELS, TALLISK, SampleMachineCase,  # noqa: E402
                          require_built)
-from driver_client import (CHECK, COPY, IDCANCEL, IDOK, LIST, RESULTS, Listening, click_at, keys)  # noqa: E402
+from driver_client import (CHECK, COPY, IDCANCEL, IDOK, LIST, RESULTS, Listening, click_at, keys,  # noqa: E402
+                           xdotool)
 from wine_session import BUILD, bin64  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'release'))
@@ -67,6 +68,10 @@ CONTROL_STYLES = [
 ]
 
 NO_SELECTION_TEXT = 'Unable to get Aspen Plus version'
+
+WM_COMMAND = 0x0111
+VK_F1 = 0x70
+CBN_SETFOCUS, CBN_KILLFOCUS, CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELENDCANCEL = 3, 4, 7, 8, 10
 
 
 def user_software_sections(user_reg):
@@ -199,6 +204,21 @@ class Checking(SampleMachineCase):
         self.assertFalse(self.enabled(state, CHECK))
         self.assertTrue(self.enabled(state, COPY))
 
+    def test_only_a_selection_change_of_the_list_empties_the_results(self):
+        # The list sends the dialog other notifications under the same
+        # control ID (focus gained and lost, dropped down, closed up): none
+        # of them may run the selection handler.
+        self.start()
+        self.driver('click', CHECK)
+        self.driver('focus', LIST)
+        self.driver('focus', CHECK)
+        self.assertEqual(self.driver.results(), self.expected_all, 'after the list gained and lost the focus')
+        # The dialog goes by the control ID and the code alone.
+        for code in (CBN_SETFOCUS, CBN_KILLFOCUS, CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELENDCANCEL):
+            with self.subTest(code=code):
+                self.driver('send', 0, WM_COMMAND, code << 16 | LIST)
+                self.assertEqual(self.driver.results(), self.expected_all)
+
     def test_check_without_a_selection_says_so_and_leaves_copy(self):
         self.start()
         # Check stays enabled: the list loses its selection without telling.
@@ -312,6 +332,17 @@ class LanguageLibrary(SampleMachineCase):
         driver('click', CHECK)
         self.assertEqual(driver.results(), self.expected_all)
 
+    def test_the_users_language_comes_before_loc(self):
+        # Beside the exe: the user's language's library, with the dialog,
+        # and a LOC library without one, which would end the run.
+        language = self.driver('language')['abbreviation']
+        exe = self.copy_with_library(CAPTION_LIBRARY)
+        shutil.move(exe.parent / f'{exe.stem}LOC.dll', exe.parent / f'{exe.stem}{language}.dll')
+        shutil.copy(STRINGS_ONLY_LIBRARY, exe.parent / f'{exe.stem}LOC.dll')
+        driver = self.driver.with_caption('Tallisk (language library)')
+        self.start(exe, driver=driver)
+        self.assertEqual(driver.state()['caption'], 'Tallisk (language library)')
+
     def test_a_library_without_the_dialog_ends_the_run_quietly(self):
         exe = self.copy_with_library(STRINGS_ONLY_LIBRARY)
         # No window, no message box waiting for an answer: the run ends by
@@ -392,6 +423,37 @@ class HelpQuit(SampleMachineCase):
         help_file = self.session.winpath(TALLISK.with_suffix('.HLP')).lower()
         self.assertEqual([(r['file'].lower(), r['asker']) for r in requests], [(help_file, dialog['hwnd'])] * 2)
         self.assertTrue(requests[1]['askerExists'], 'HELP_QUIT came after the dialog window was destroyed')
+
+
+class HelpOnlyForPlainF1(SampleMachineCase):
+
+    HELP_CONTEXT, HELP_QUIT = 0x1, 0x2
+
+    def test_f1_with_shift_ctrl_or_alt_held_asks_no_help(self):
+        # The stand-in help viewer records every request; a plain F1 last
+        # shows that the keys before it reached the dialog and were refused.
+        listener = Listening(self.driver, 'help-listener', 90000)
+        program = self.start()
+        # Alt alone turns F1 into a system key the dialog never sees as F1,
+        # so a program sends it the plain key while Alt is held; the real
+        # alt+F1 after it keeps Alt's release from opening the system menu.
+        keys(self.session, self.driver.state())
+        xdotool(self.session, 'keydown', 'alt')
+        try:
+            self.driver('key', VK_F1)
+            xdotool(self.session, 'key', 'F1')
+        finally:
+            xdotool(self.session, 'keyup', 'alt')
+        self.driver('wait')
+        for chord in ('shift+F1', 'ctrl+F1', 'alt+F1', 'ctrl+alt+F1', 'ctrl+shift+F1', 'F1'):
+            keys(self.session, self.driver.state(), chord)
+            self.driver('wait')
+        self.driver('focus', RESULTS)
+        keys(self.session, self.driver.state(), 'Escape')
+        self.assert_closes_by_itself(program)
+
+        requests = listener.result()['requests']
+        self.assertEqual([r['command'] for r in requests], [self.HELP_CONTEXT, self.HELP_QUIT], requests)
 
 
 class OutOfMemory(SampleMachineCase):

@@ -16,6 +16,7 @@
 
 #include "case_fixture.h"
 #include "check_cases.h"
+#include "fixture_error.h"
 #include "folder_fixture.h"
 #include "registry_fixture.h"
 #include "release_check.h"
@@ -174,11 +175,30 @@ void CheckSampleMachine(Tally& tally) {
     });
 }
 
+// The guard's own test: a module that does not export wine_get_version (any
+// Windows ntdll) is not taken for Wine's.
+void CheckWineGuard(Tally& tally) {
+    const std::string name = "only an ntdll exporting wine_get_version counts as Wine";
+    const bool kernel32 = ExportsWineVersion(GetModuleHandleW(L"kernel32.dll"));
+    const bool ntdll = ExportsWineVersion(GetModuleHandleW(L"ntdll.dll"));
+    if (!kernel32 && ntdll) {
+        tally.Pass(name);
+    } else {
+        tally.Fail(name, "  kernel32: " + std::to_string(kernel32) + ", ntdll: " + std::to_string(ntdll) + "\n");
+    }
+}
+
 }  // namespace
 
 int wmain() {
     _setmode(_fileno(stdout), _O_BINARY);
+    // It writes HKLM: anywhere but in a Wine prefix it does nothing at all.
+    if (!RunningUnderWine()) {
+        std::fprintf(stderr, "check_wine_test: %s\n", NotUnderWine().what());
+        return 1;
+    }
     Tally tally;
+    CheckWineGuard(tally);
     for (const CheckCase& testCase : CheckCases()) CheckAlone(tally, testCase);
     CheckWorkedExample(tally);
     CheckSampleMachine(tally);

@@ -47,5 +47,6 @@ std::string CloseMessageBox(const Options& options, const Arguments& args);
 std::string HelpListener(const Options& options, const Arguments& args);
 
 std::string Version(const Options& options, const Arguments& args);
+std::string Language(const Options& options, const Arguments& args);
 
 }  // namespace driver

@@ -45,6 +45,7 @@ constexpr Command kCommands[] = {
     {L"close-messagebox", 0, L"close-messagebox: press its OK", CloseMessageBox},
     {L"help-listener", 1, L"help-listener MS: the help viewer's stand-in, until HELP_QUIT or MS", HelpListener},
     {L"version", 1, L"version EXE: the version block", Version},
+    {L"language", 0, L"language: the user's UI language and its abbreviation (ENU)", Language},
 };
 
 void Write(const std::string& text) {

@@ -1,0 +1,255 @@
+// Any inspections and any header, with any stored text (lone surrogates,
+// control characters, quotes, backslashes): the document is plain ASCII in
+// CR LF lines, a strict JSON parser accepts it, and every string decodes to
+// exactly the text it was made from.
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fuzz_input.h"
+#include "release_json.h"
+#include "report_text.h"
+#include "setup_records.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kValueStates = static_cast<int>(ValueState::NotChecked) + 1;
+constexpr int kValueDetails = static_cast<int>(ValueDetail::TimedOut) + 1;
+constexpr int kRecordStates = static_cast<int>(RecordState::Unreadable) + 1;
+constexpr const char* kVerdicts[] = {"ok", "not checked", "problem"};
+
+bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+// Up to 255 units; one byte gives U+0001..U+00FE (quotes, backslashes and
+// control characters among them), 0xFF then two bytes give any unit.
+std::u16string Text(FuzzInput& in) {
+    std::u16string text;
+    for (std::size_t length = in.Byte(); length > 0 && in.Remaining() > 0; --length) {
+        const std::uint8_t byte = in.Byte();
+        if (byte == 0xFF) {
+            const std::uint8_t low = in.Byte();
+            text.push_back(static_cast<char16_t>(low | (in.Byte() << 8)));
+        } else {
+            text.push_back(static_cast<char16_t>(byte));
+        }
+    }
+    return text;
+}
+
+ReleaseInspection Release(FuzzInput& in) {
+    ReleaseInspection release{Text(in), static_cast<std::int32_t>(in.Word()), Text(in), (in.Byte() & 1) != 0, {}};
+    for (int count = in.Byte() % 6; count > 0; --count) {
+        ValueInspection value{Text(in), static_cast<ValueState>(in.Byte() % kValueStates), Text(in),
+                              static_cast<ValueDetail>(in.Byte() % kValueDetails), 0, {}};
+        const std::uint8_t extra = in.Byte();
+        value.type = (extra & 1) ? in.Word() : extra >> 4;
+        if (extra & 2) value.error = in.Word();
+        release.values.push_back(std::move(value));
+    }
+    const std::uint8_t record = in.Byte();
+    release.record = static_cast<RecordState>(record % kRecordStates);
+    if (record & 0x80) release.recordError = in.Word();
+    return release;
+}
+
+// The text as UTF-8, each lone surrogate as U+FFFD: what a parser that
+// decodes to UTF-8 can give back for it.
+std::string Utf8(std::u16string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t c = text[i];
+        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (IsSurrogate(c)) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// UTF-8 has no form for a lone surrogate, so the parser refuses its escape.
+// Each one is swapped for the escape of U+FFFD before parsing; every
+// surrogate escape, paired or lone, is listed in document order so that
+// their exact values can still be compared with the stored text.
+std::string WithoutLoneSurrogates(const std::string& document, std::vector<std::uint32_t>& surrogates) {
+    const auto escapeAt = [&](std::size_t at) -> std::optional<std::uint32_t> {
+        if (at + 6 > document.size() || document[at] != '\\' || document[at + 1] != 'u') return std::nullopt;
+        return static_cast<std::uint32_t>(std::stoul(document.substr(at + 2, 4), nullptr, 16));
+    };
+    std::string out;
+    for (std::size_t i = 0; i < document.size();) {
+        if (document[i] != '\\') {
+            out += document[i++];
+            continue;
+        }
+        const std::optional<std::uint32_t> unit = escapeAt(i);
+        if (!unit) {  // a two-character escape
+            out.append(document, i, 2);
+            i += 2;
+            continue;
+        }
+        if (IsSurrogate(*unit)) surrogates.push_back(*unit);
+        const std::optional<std::uint32_t> next = IsHighSurrogate(*unit) ? escapeAt(i + 6) : std::nullopt;
+        if (next && IsLowSurrogate(*next)) {
+            surrogates.push_back(*next);
+            out.append(document, i, 12);
+            i += 12;
+        } else {
+            out += IsSurrogate(*unit) ? std::string("\\ufffd") : document.substr(i, 6);
+            i += 6;
+        }
+    }
+    return out;
+}
+
+void AppendSurrogates(std::vector<std::uint32_t>& list, std::u16string_view text) {
+    for (const char16_t unit : text) {
+        if (IsSurrogate(unit)) list.push_back(unit);
+    }
+}
+
+void Expect(bool holds) {
+    if (!holds) abort();
+}
+
+void ExpectKeys(const Json& object, std::vector<std::string> keys) {
+    Expect(object.is_object() && object.size() == keys.size());
+    for (const std::string& key : keys) Expect(object.contains(key));
+}
+
+void ExpectText(const Json& value, std::u16string_view text) { Expect(value.is_string() && value == Utf8(text)); }
+
+void CheckValue(const Json& json, const ValueInspection& value) {
+    std::vector<std::string> keys = {"name", "state", "path", "detail"};
+    if (value.detail == ValueDetail::WrongType) keys.push_back("type");
+    if (value.error) keys.push_back("error");
+    ExpectKeys(json, keys);
+    ExpectText(json["name"], value.name);
+    Expect(json["state"] == ValueStateName(value.state));
+    if (value.state == ValueState::NotFound) {
+        Expect(json["path"].is_null());
+    } else {
+        ExpectText(json["path"], value.path);
+    }
+    const char* detail = ValueDetailName(value.detail);
+    Expect(detail ? json["detail"] == detail : json["detail"].is_null());
+    if (value.detail == ValueDetail::WrongType) Expect(json["type"] == RegistryTypeName(value.type));
+    if (value.error) Expect(json["error"].is_number_unsigned() && json["error"] == *value.error);
+}
+
+void CheckRelease(const Json& json, const ReleaseInspection& release) {
+    std::vector<std::string> keys = {"label", "code", "keyPath", "keyOpened", "installed", "record", "problems", "values"};
+    if (release.recordError) keys.push_back("error");
+    ExpectKeys(json, keys);
+    Expect(json["record"] == RecordStateName(release.record));
+    if (release.recordError) Expect(json["error"].is_number_unsigned() && json["error"] == *release.recordError);
+    ExpectText(json["label"], release.label);
+    Expect(json["code"].is_number_integer() && json["code"] == release.code);
+    ExpectText(json["keyPath"], release.keyPath);
+    Expect(json["keyOpened"] == release.keyOpened);
+    Expect(json["installed"] == release.keyOpened);
+    Expect(json["problems"] == release.HasProblem());
+    Expect(json["values"].is_array() && json["values"].size() == release.values.size());
+    for (std::size_t i = 0; i < release.values.size(); ++i) CheckValue(json["values"][i], release.values[i]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput in(data, size);
+    JsonHeader header{Text(in), Text(in), {}, Text(in)};
+    if (in.Byte() & 1) header.computer = Text(in);
+    std::vector<ReleaseInspection> releases;
+    for (int count = in.Byte() % 10; count > 0; --count) releases.push_back(Release(in));
+
+    std::vector<UnknownRecord> unknown;
+    for (int count = in.Byte() % 4; count > 0; --count) {
+        const std::int32_t code = static_cast<std::int32_t>(in.Word());
+        const int view = (in.Byte() & 1) ? 64 : 32;
+        unknown.push_back({code, view, Text(in)});
+    }
+    const char* verdict = kVerdicts[in.Byte() % 3];
+
+    const std::string document = ReleasesJson(header, releases, unknown, verdict);
+
+    // Plain ASCII in CR LF lines, whatever code page reads it.
+    Expect(document.size() >= 2 && document.compare(document.size() - 2, 2, "\r\n") == 0);
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        const auto c = static_cast<unsigned char>(document[i]);
+        if (c == '\r') {
+            Expect(i + 1 < document.size() && document[i + 1] == '\n');
+        } else if (c == '\n') {
+            Expect(i > 0 && document[i - 1] == '\r');
+        } else {
+            Expect(c >= 0x20 && c < 0x7F);
+        }
+    }
+
+    std::vector<std::uint32_t> surrogates;
+    const Json json = Json::parse(WithoutLoneSurrogates(document, surrogates), nullptr, false);
+    Expect(!json.is_discarded());
+
+    ExpectKeys(json, {"schema", "tool", "computer", "checkedAt", "verdict", "problems", "releases", "unknownRecords"});
+    Expect(json["verdict"] == verdict);
+    Expect(json["schema"] == kJsonSchema);
+    ExpectKeys(json["tool"], {"name", "version"});
+    ExpectText(json["tool"]["name"], header.toolName);
+    ExpectText(json["tool"]["version"], header.toolVersion);
+    if (header.computer) {
+        ExpectText(json["computer"], *header.computer);
+    } else {
+        Expect(json["computer"].is_null());
+    }
+    ExpectText(json["checkedAt"], header.checkedAt);
+    Expect(json["problems"] == AnyProblem(releases));
+    Expect(json["releases"].is_array() && json["releases"].size() == releases.size());
+    for (std::size_t i = 0; i < releases.size(); ++i) CheckRelease(json["releases"][i], releases[i]);
+    Expect(json["unknownRecords"].is_array() && json["unknownRecords"].size() == unknown.size());
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+        const Json& record = json["unknownRecords"][i];
+        ExpectKeys(record, {"code", "view", "keyPath"});
+        Expect(record["code"].is_number_integer() && record["code"] == unknown[i].code);
+        Expect(record["view"] == unknown[i].view);
+        ExpectText(record["keyPath"], unknown[i].keyPath);
+    }
+
+    // The surrogates, in the order the document holds their texts.
+    std::vector<std::uint32_t> stored;
+    AppendSurrogates(stored, header.toolName);
+    AppendSurrogates(stored, header.toolVersion);
+    if (header.computer) AppendSurrogates(stored, *header.computer);
+    AppendSurrogates(stored, header.checkedAt);
+    for (const ReleaseInspection& release : releases) {
+        AppendSurrogates(stored, release.label);
+        AppendSurrogates(stored, release.keyPath);
+        for (const ValueInspection& value : release.values) {
+            AppendSurrogates(stored, value.name);
+            if (value.state != ValueState::NotFound) AppendSurrogates(stored, value.path);
+        }
+    }
+    for (const UnknownRecord& record : unknown) AppendSurrogates(stored, record.keyPath);
+    Expect(surrogates == stored);
+    return 0;
+}
