@@ -38,6 +38,10 @@ LABELS = [label for label, _ in RELEASES]
 CODES = dict(RELEASES)
 VALUE_NAMES = ['APRSYS{}_ENGXEQ', 'APRSYS{}_ENG', 'APRSYS{}_GUI', 'ASPENPLUS{}_GUIFORMS']
 SOUND = [label for label, details in SAMPLE_DETAILS.items() if not details]
+# Installed in the metric's sense: the record's key opens in the 32-bit view.
+# 8.2's record is in the 64-bit view only, so --installed checks it (and finds
+# its problem) while its key does not open.
+KEY_OPENS = [label for label in INSTALLED if label != '8.2']
 BROKEN_VALUES = {name for details in SAMPLE_DETAILS.values() for name in details}
 
 
@@ -123,7 +127,7 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
         self.assertEqual(by_release('tallisk_release_problem'),
                          {label: (str(CODES[label]), 0 if label in SOUND else 1) for label in LABELS})
         self.assertEqual(by_release('tallisk_release_installed'),
-                         {label: (str(CODES[label]), 1 if label in INSTALLED else 0) for label in LABELS})
+                         {label: (str(CODES[label]), 1 if label in KEY_OPENS else 0) for label in LABELS})
         values = {(labels['release'], labels['value']): value for _, labels, value in families['tallisk_value_ok']['samples']}
         self.assertEqual(values, {(label, template.format(code)): 0 if template.format(code) in BROKEN_VALUES else 1
                                   for label, code in RELEASES for template in VALUE_NAMES})
@@ -173,7 +177,7 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
                 self.assertEqual(failure['text'], self.expected[case['name']].decode('utf-8'))
 
     def test_junit_that_checked_nothing_passes_one_case_saying_so(self):
-        result = self.check('--installed', '--format', 'junit', '8.2')
+        result = self.check('--installed', '--format', 'junit', '2006.5')
         self.assertEqual(result.returncode, 0, result.stderr)
         suite = self.read_junit(result.stdout)
         self.assertEqual((suite['tests'], suite['failures'], suite['errors']), (1, 0, 0))
