@@ -1,28 +1,60 @@
 #include "release_catalogue.h"
 
-std::u16string DecimalText(std::int64_t value) {
+namespace {
+
+// Divides magnitude by ten and gives the remainder, sixteen bits at a time:
+// each step fits in 32 bits, so no 64-bit division helper of the compiler's
+// runtime is linked in for it.
+unsigned TakeLastDigit(std::uint64_t& magnitude) {
+    std::uint32_t remainder = 0;
+    std::uint64_t quotient = 0;
+    for (int shift = 48; shift >= 0; shift -= 16) {
+        const std::uint32_t part = (remainder << 16) | static_cast<std::uint32_t>((magnitude >> shift) & 0xFFFF);
+        quotient |= static_cast<std::uint64_t>(part / 10) << shift;
+        remainder = part % 10;
+    }
+    magnitude = quotient;
+    return remainder;
+}
+
+}  // namespace
+
+void AppendDecimal(std::u16string& out, std::int64_t value, int minDigits) {
     // The most negative value has no positive twin: count its magnitude down
     // from the negative side.
     const bool negative = value < 0;
     std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::u16string digits;
+    char16_t digits[20];  // 2^64 has 20 digits
+    int count = 0;
     do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
-        magnitude /= 10;
+        digits[count++] = static_cast<char16_t>(u'0' + TakeLastDigit(magnitude));
     } while (magnitude != 0);
-    if (negative) digits.insert(digits.begin(), u'-');
-    return digits;
+    if (negative) out += u'-';
+    for (int pad = count; pad < minDigits; ++pad) out += u'0';
+    while (count > 0) out += digits[--count];
+}
+
+std::u16string DecimalText(std::int64_t value) {
+    std::u16string text;
+    AppendDecimal(text, value);
+    return text;
+}
+
+std::u16string CountedText(std::size_t count, std::u16string_view singular, std::u16string_view plural) {
+    std::u16string text = DecimalText(static_cast<std::int64_t>(count));
+    text.append(u" ").append(count == 1 ? singular : plural);
+    return text;
 }
 
 std::u16string FormatWithCode(std::u16string_view format, std::int32_t code) {
     constexpr std::u16string_view conversion = u"%3d";
     constexpr std::size_t width = 3;
 
-    std::u16string number = DecimalText(code);
-    if (number.size() < width) number.insert(0, width - number.size(), u' ');
-
-    std::u16string out(format);
-    const std::size_t at = out.find(conversion);
-    if (at != std::u16string::npos) out.replace(at, conversion.size(), number);
+    const std::u16string number = DecimalText(code);
+    const std::size_t at = format.find(conversion);
+    if (at == std::u16string_view::npos) return std::u16string(format);
+    std::u16string out(format.substr(0, at));
+    for (std::size_t pad = number.size(); pad < width; ++pad) out += u' ';
+    out.append(number).append(format.substr(at + conversion.size()));
     return out;
 }

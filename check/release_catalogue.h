@@ -41,8 +41,15 @@ inline constexpr std::array<const char16_t*, kValueCount> kValueNameTemplates = 
     u"ASPENPLUS%3d_GUIFORMS",
 };
 
+// value in decimal, with a leading '-' when negative, appended to out;
+// at least minDigits digits, padded with leading zeros.
+void AppendDecimal(std::u16string& out, std::int64_t value, int minDigits = 1);
+
 // value in decimal, with a leading '-' when negative.
 std::u16string DecimalText(std::int64_t value);
+
+// "1 problem", "3 problems": the count, a space, and the word for it.
+std::u16string CountedText(std::size_t count, std::u16string_view singular, std::u16string_view plural);
 
 // Replaces the one "%3d" in format with code, as printf would: at least
 // three characters, right-aligned, padded with spaces; longer numbers whole.

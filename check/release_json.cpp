@@ -1,7 +1,9 @@
 #include "release_json.h"
 
+#include <initializer_list>
 #include <iterator>
 
+#include "release_catalogue.h"
 #include "report_text.h"
 
 const char* ValueStateName(ValueState state) {
@@ -18,104 +20,45 @@ const char* ValueStateName(ValueState state) {
     return "not found";
 }
 
-std::string JsonString(std::u16string_view text) {
+void AppendJsonString(std::u16string& out, std::u16string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
+    out += u'"';
     for (const char16_t unit : text) {
         switch (unit) {
         case u'"':
-            out += "\\\"";
+            out += u"\\\"";
             break;
         case u'\\':
-            out += "\\\\";
+            out += u"\\\\";
             break;
         case u'\b':
-            out += "\\b";
+            out += u"\\b";
             break;
         case u'\f':
-            out += "\\f";
+            out += u"\\f";
             break;
         case u'\n':
-            out += "\\n";
+            out += u"\\n";
             break;
         case u'\r':
-            out += "\\r";
+            out += u"\\r";
             break;
         case u'\t':
-            out += "\\t";
+            out += u"\\t";
             break;
         default:
             if (unit >= 0x20 && unit < 0x7F) {
-                out += static_cast<char>(unit);
+                out += unit;
             } else {
-                out += "\\u";
-                for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+                out += u"\\u";
+                for (int shift = 12; shift >= 0; shift -= 4) out += static_cast<char16_t>(kHex[(unit >> shift) & 0xF]);
             }
         }
     }
-    out += '"';
-    return out;
+    out += u'"';
 }
 
-namespace {
-
-constexpr const char* kLineEnd = "\r\n";
-
-const char* Bool(bool value) { return value ? "true" : "false"; }
-
-void AppendValue(std::string& out, const ValueInspection& value) {
-    out += "        {\"name\": ";
-    out += JsonString(value.name);
-    out += ", \"state\": \"";
-    out += ValueStateName(value.state);
-    out += "\", \"path\": ";
-    // Only a value that could not be read has no path; an empty stored
-    // string is a path, and an empty one.
-    out += value.state == ValueState::NotFound ? std::string("null") : JsonString(value.path);
-    const char* detail = ValueDetailName(value.detail);
-    out += ", \"detail\": ";
-    out += detail ? std::string("\"") + detail + '"' : std::string("null");
-    if (value.detail == ValueDetail::WrongType) out += ", \"type\": \"" + RegistryTypeName(value.type) + '"';
-    if (value.error) out += ", \"error\": " + std::to_string(*value.error);
-    out += '}';
-}
-
-void AppendRelease(std::string& out, const ReleaseInspection& inspection) {
-    out += "    {";
-    out += kLineEnd;
-    out += "      \"label\": " + JsonString(inspection.label) + ',' + kLineEnd;
-    out += "      \"code\": " + std::to_string(inspection.code) + ',' + kLineEnd;
-    out += "      \"keyPath\": " + JsonString(inspection.keyPath) + ',' + kLineEnd;
-    out += std::string("      \"keyOpened\": ") + Bool(inspection.keyOpened) + ',' + kLineEnd;
-    // Installed means the setup record's key opened; the same fact as
-    // keyOpened, named for the question a collector asks.
-    out += std::string("      \"installed\": ") + Bool(inspection.keyOpened) + ',' + kLineEnd;
-    out += std::string("      \"record\": \"") + RecordStateName(inspection.record) + "\"," + kLineEnd;
-    if (inspection.recordError) out += "      \"error\": " + std::to_string(*inspection.recordError) + ',' + kLineEnd;
-    out += std::string("      \"problems\": ") + Bool(inspection.HasProblem()) + ',' + kLineEnd;
-    out += "      \"values\": [";
-    out += kLineEnd;
-    for (std::size_t i = 0; i < inspection.values.size(); ++i) {
-        AppendValue(out, inspection.values[i]);
-        if (i + 1 < inspection.values.size()) out += ',';
-        out += kLineEnd;
-    }
-    out += "      ]";
-    out += kLineEnd;
-    out += "    }";
-}
-
-void AppendUnknownRecord(std::string& out, const UnknownRecord& record) {
-    out += "    {\"code\": " + std::to_string(record.code);
-    out += ", \"view\": " + std::to_string(record.view);
-    out += ", \"keyPath\": " + JsonString(record.keyPath) + '}';
-}
-
-}  // namespace
-
-std::string RegistryTypeName(std::uint32_t type) {
+const char* KnownRegistryTypeName(std::uint32_t type) {
     // Indexed by the type's number.
     static constexpr const char* kNames[] = {
         "REG_NONE",
@@ -131,45 +74,130 @@ std::string RegistryTypeName(std::uint32_t type) {
         "REG_RESOURCE_REQUIREMENTS_LIST",
         "REG_QWORD",
     };
-    if (type < std::size(kNames)) return kNames[type];
-    return std::to_string(type);
+    return type < std::size(kNames) ? kNames[type] : nullptr;
 }
 
-std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
-                         const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict) {
-    std::string out = "{";
-    out += kLineEnd;
-    out += "  \"schema\": " + std::to_string(kJsonSchema) + ',' + kLineEnd;
-    out += "  \"tool\": {\"name\": " + JsonString(header.toolName);
-    out += ", \"version\": " + JsonString(header.toolVersion);
-    out += "},";
-    out += kLineEnd;
-    out += "  \"computer\": " + (header.computer ? JsonString(*header.computer) : std::string("null")) + ',' +
-           kLineEnd;
-    out += "  \"checkedAt\": " + JsonString(header.checkedAt) + ',' + kLineEnd;
-    out += "  \"verdict\": \"";
-    out += verdict;
-    out += std::string("\",") + kLineEnd;
-    out += std::string("  \"problems\": ") + Bool(AnyProblem(inspections)) + ',' + kLineEnd;
-    out += "  \"releases\": [";
-    out += kLineEnd;
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+// The parts appended in one call: the document is written straight into its
+// text, with no temporary strings between. The fixed parts are ASCII, kept
+// as 8-bit text and widened as they are written.
+void Put(std::u16string& out, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) {
+        for (const char c : part) out += static_cast<char16_t>(c);
+    }
+}
+
+void PutNumber(std::u16string& out, std::int64_t value) { AppendDecimal(out, value); }
+
+void PutTypeName(std::u16string& out, std::uint32_t type) {
+    if (const char* name = KnownRegistryTypeName(type)) {
+        Put(out, {name});
+    } else {
+        PutNumber(out, type);
+    }
+}
+
+void AppendValue(std::u16string& out, const ValueInspection& value) {
+    Put(out, {"        {\"name\": "});
+    AppendJsonString(out, value.name);
+    Put(out, {", \"state\": \"", ValueStateName(value.state), "\", \"path\": "});
+    // Only a value that could not be read has no path; an empty stored
+    // string is a path, and an empty one.
+    if (value.state == ValueState::NotFound) {
+        Put(out, {"null"});
+    } else {
+        AppendJsonString(out, value.path);
+    }
+    Put(out, {", \"detail\": "});
+    if (const char* detail = ValueDetailName(value.detail)) {
+        Put(out, {"\"", detail, "\""});
+    } else {
+        Put(out, {"null"});
+    }
+    if (value.detail == ValueDetail::WrongType) {
+        Put(out, {", \"type\": \""});
+        PutTypeName(out, value.type);
+        Put(out, {"\""});
+    }
+    if (value.error) {
+        Put(out, {", \"error\": "});
+        PutNumber(out, *value.error);
+    }
+    out += u'}';
+}
+
+void AppendRelease(std::u16string& out, const ReleaseInspection& inspection) {
+    Put(out, {"    {\r\n      \"label\": "});
+    AppendJsonString(out, inspection.label);
+    Put(out, {",\r\n      \"code\": "});
+    PutNumber(out, inspection.code);
+    Put(out, {",\r\n      \"keyPath\": "});
+    AppendJsonString(out, inspection.keyPath);
+    // Installed means the setup record's key opened; the same fact as
+    // keyOpened, named for the question a collector asks.
+    Put(out, {",\r\n      \"keyOpened\": ", Bool(inspection.keyOpened), ",\r\n      \"installed\": ",
+              Bool(inspection.keyOpened), ",\r\n      \"record\": \"", RecordStateName(inspection.record), "\",\r\n"});
+    if (inspection.recordError) {
+        Put(out, {"      \"error\": "});
+        PutNumber(out, *inspection.recordError);
+        Put(out, {",\r\n"});
+    }
+    Put(out, {"      \"problems\": ", Bool(inspection.HasProblem()), ",\r\n      \"values\": [\r\n"});
+    for (std::size_t i = 0; i < inspection.values.size(); ++i) {
+        AppendValue(out, inspection.values[i]);
+        if (i + 1 < inspection.values.size()) out += u',';
+        Put(out, {kLineEnd});
+    }
+    Put(out, {"      ]\r\n    }"});
+}
+
+void AppendUnknownRecord(std::u16string& out, const UnknownRecord& record) {
+    Put(out, {"    {\"code\": "});
+    PutNumber(out, record.code);
+    Put(out, {", \"view\": "});
+    PutNumber(out, record.view);
+    Put(out, {", \"keyPath\": "});
+    AppendJsonString(out, record.keyPath);
+    Put(out, {"}"});
+}
+
+}  // namespace
+
+std::u16string ReleasesJsonText(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
+                                const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict) {
+    std::u16string out;
+    Put(out, {"{\r\n  \"schema\": "});
+    PutNumber(out, kJsonSchema);
+    Put(out, {",\r\n  \"tool\": {\"name\": "});
+    AppendJsonString(out, header.toolName);
+    Put(out, {", \"version\": "});
+    AppendJsonString(out, header.toolVersion);
+    Put(out, {"},\r\n  \"computer\": "});
+    if (header.computer) {
+        AppendJsonString(out, *header.computer);
+    } else {
+        Put(out, {"null"});
+    }
+    Put(out, {",\r\n  \"checkedAt\": "});
+    AppendJsonString(out, header.checkedAt);
+    Put(out, {",\r\n  \"verdict\": \"", verdict, "\",\r\n  \"problems\": ", Bool(AnyProblem(inspections)),
+              ",\r\n  \"releases\": [\r\n"});
     for (std::size_t i = 0; i < inspections.size(); ++i) {
         AppendRelease(out, inspections[i]);
-        if (i + 1 < inspections.size()) out += ',';
-        out += kLineEnd;
+        if (i + 1 < inspections.size()) out += u',';
+        Put(out, {kLineEnd});
     }
-    out += "  ],";
-    out += kLineEnd;
-    out += "  \"unknownRecords\": [";
-    out += kLineEnd;
+    Put(out, {"  ],\r\n  \"unknownRecords\": [\r\n"});
     for (std::size_t i = 0; i < unknownRecords.size(); ++i) {
         AppendUnknownRecord(out, unknownRecords[i]);
-        if (i + 1 < unknownRecords.size()) out += ',';
-        out += kLineEnd;
+        if (i + 1 < unknownRecords.size()) out += u',';
+        Put(out, {kLineEnd});
     }
-    out += "  ]";
-    out += kLineEnd;
-    out += '}';
-    out += kLineEnd;
+    Put(out, {"  ]\r\n}\r\n"});
     return out;
 }

@@ -19,6 +19,7 @@ const char* ValueStateName(ValueState state);
 // escapes, lone surrogates as one), so the document survives any code page
 // a remote shell decodes it with.
 std::string JsonString(std::u16string_view text);
+void AppendJsonString(std::u16string& out, std::u16string_view text);
 
 // The number of the document's shape. The shape without one counts as 1;
 // any change of the shape, an added field included, raises it.
@@ -35,6 +36,8 @@ struct JsonHeader {
 // The name of a registry value type ("REG_DWORD"), or its number in
 // decimal for a type without one.
 std::string RegistryTypeName(std::uint32_t type);
+// The name alone; null for a type without one.
+const char* KnownRegistryTypeName(std::uint32_t type);
 
 // {schema, tool: {name, version}, computer, checkedAt, verdict, problems,
 //  releases: [{label, code, keyPath, keyOpened, installed, record[, error],
@@ -46,5 +49,9 @@ std::string RegistryTypeName(std::uint32_t type);
 // Indented, lines ending in CR LF.
 // verdict is the run's one verdict by name ("problem", "not checked" or
 // "ok"), decided by the caller.
+// ReleasesJsonText gives the same document as UTF-16 text, one unit per
+// byte, as the console writes it.
 std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
                          const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict);
+std::u16string ReleasesJsonText(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
+                                const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict);

@@ -65,10 +65,3 @@ std::size_t EncodeUtf8Part(std::u16string_view& text, char* out, std::size_t cap
     return used;
 }
 
-std::string EncodeUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    char piece[1024];
-    while (!text.empty()) out.append(piece, EncodeUtf8Part(text, piece, sizeof piece));
-    return out;
-}

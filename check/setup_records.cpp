@@ -1,5 +1,6 @@
 #include "setup_records.h"
 
+#include "joined_text.h"
 #include "release_catalogue.h"
 #include "windows_error_codes.h"
 
@@ -27,7 +28,7 @@ void AddInOrder(std::vector<ListedRecord>& records, ListedRecord record) {
 }
 
 std::u16string ProductKeyPath(std::int32_t code) {
-    return std::u16string(kProductsKeyPath) + u"\\" + ProductKeyName(code);
+    return Joined({kProductsKeyPath, u"\\", ProductKeyName(code)});
 }
 
 bool NotFound(std::int32_t status) { return status == static_cast<std::int32_t>(kErrorFileNotFound); }

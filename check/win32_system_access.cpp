@@ -98,10 +98,9 @@ std::unique_ptr<RegistryKey> Win32SystemAccess::OpenLocalMachineKey(const std::u
     return key;
 }
 
-bool Win32SystemAccess::Has64BitView() const {
-    static const bool twoViews = HasTwoViews();
-    return twoViews;
-}
+// Asked afresh each time: one cheap call, a handful of times a run, costs
+// less than the thread-safe guard a cached answer would need.
+bool Win32SystemAccess::Has64BitView() const { return HasTwoViews(); }
 
 KeyOpening Win32SystemAccess::OpenKeyInView(const std::u16string& path, RegView view) const {
     KeyGuard guard;
@@ -145,10 +144,12 @@ AttributeQuery Win32SystemAccess::FileAttributes(const std::u16string& path) con
     return {attributes, error};
 }
 
-const SystemAccess& ThisMachine() {
-    static const Win32SystemAccess machine;
-    return machine;
-}
+namespace {
+// Holds no state: made before the program starts, with no guard around it.
+const Win32SystemAccess kThisMachine;
+}  // namespace
+
+const SystemAccess& ThisMachine() { return kThisMachine; }
 
 void QuietenDriveErrors() {
     // SetErrorMode hands back the mode it replaces (XP has no GetErrorMode);

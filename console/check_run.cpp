@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "joined_text.h"
 #include "nagios_line.h"
 #include "output_format.h"
 #include "setup_records.h"
@@ -15,7 +16,7 @@ std::u16string VerdictLine(const RunOutcome& outcome, Verdict verdict) {
     case Verdict::Ok:
         return {};
     case Verdict::NotChecked:
-        return ErrorLine(u"not checked: " + NotCheckedSummary(outcome));
+        return ErrorLine(Joined({u"not checked: ", NotCheckedSummary(outcome)}));
     case Verdict::Problem: {
         std::u16string line = ProblemSummary(outcome);
         const std::u16string notChecked = NotCheckedSummary(outcome);
@@ -87,9 +88,9 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
         return {VersionText(), {}, kExitNoProblem};
     case Action::UsageError:
         if (command.format == OutputFormat::Nagios) {
-            return {NagiosUnknown(command.problem), command.error + u"\r\n", kNagiosUnknown};
+            return {NagiosUnknown(command.problem), Joined({command.error, u"\r\n"}), kNagiosUnknown};
         }
-        return {{}, command.error + u"\r\n", kExitUsage};
+        return {{}, Joined({command.error, u"\r\n"}), kExitUsage};
     case Action::Check:
         break;
     }

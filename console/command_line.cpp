@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "folder_path.h"
+#include "joined_text.h"
 #include "tool_identity.h"
 
 namespace {
@@ -122,9 +123,20 @@ public:
     explicit Parser(const std::vector<std::u16string_view>& arguments)
         : arguments_(arguments), nagios_(AsksForNagios(arguments)) {}
 
-    Command Parse();
+    Command Parse() {
+        Command command;
+        const std::u16string problem = Fill(command);
+        if (!problem.empty()) return UsageError(problem);
+        return command;
+    }
 
 private:
+    // Each step below gives the usage error's problem, or nothing when the
+    // arguments were sound.
+    using Problem = std::u16string;
+
+    Problem Fill(Command& command);
+
     Command UsageError(std::u16string_view problem) const {
         Command command;
         command.action = Action::UsageError;
@@ -135,33 +147,33 @@ private:
         return command;
     }
 
-    // An empty result when the format was taken; the usage error otherwise.
-    std::optional<Command> TakeFormat(Command& command, std::u16string_view name) {
+    Problem TakeFormat(Command& command, std::u16string_view name) {
         const std::optional<OutputFormat> format = FormatNamed(name);
-        if (!format) return UsageError(u"unknown format " + Quoted(name) + u" (" + std::u16string(kFormatNames) + u")");
-        if (formatGiven_ && command.format != *format) return UsageError(u"more than one output format");
+        if (!format) return Joined({u"unknown format ", Quoted(name), u" (", kFormatNames, u")"});
+        if (formatGiven_ && command.format != *format) return u"more than one output format";
         command.format = *format;
         formatGiven_ = true;
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<Command> TakeTimeout(Command& command, std::u16string_view text) {
+    Problem TakeTimeout(Command& command, std::u16string_view text) {
         const std::optional<std::uint32_t> seconds = TimeoutNamed(text);
-        if (!seconds) return UsageError(u"invalid timeout " + Quoted(text) + kTimeoutRange);
-        if (timeoutGiven_ && command.timeoutSeconds != *seconds) return UsageError(u"more than one timeout");
+        if (!seconds) return Joined({u"invalid timeout ", Quoted(text), kTimeoutRange});
+        if (timeoutGiven_ && command.timeoutSeconds != *seconds) return u"more than one timeout";
         command.timeoutSeconds = *seconds;
         timeoutGiven_ = true;
-        return std::nullopt;
+        return {};
     }
-    std::optional<Command> TakeOutput(Command& command, std::u16string_view file) {
-        if (file.empty()) return UsageError(u"--output needs a file name");
-        if (!command.outputFile.empty()) return UsageError(u"more than one --output");
+
+    static Problem TakeOutput(Command& command, std::u16string_view file) {
+        if (file.empty()) return u"--output needs a file name";
+        if (!command.outputFile.empty()) return u"more than one --output";
         command.outputFile = file;
-        return std::nullopt;
+        return {};
     }
-    // An empty result when the release was added to the catalogue; the
-    // usage error otherwise.
-    std::optional<Command> TakeRelease(std::vector<RunRelease>& catalogue, std::u16string_view definition) const;
+
+    // Adds the release to the catalogue.
+    static Problem TakeRelease(std::vector<RunRelease>& catalogue, std::u16string_view definition);
 
     const std::vector<std::u16string_view>& arguments_;
     const bool nagios_;
@@ -172,110 +184,105 @@ private:
 constexpr std::u16string_view kReleaseOption = u"--release";
 constexpr std::u16string_view kReleasePrefix = u"--release=";
 
-// The parts joined into one text: one call, in place of a chain of string
-// concatenations at each use.
-std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
-    std::u16string text;
-    for (const std::u16string_view part : parts) text.append(part);
-    return text;
+bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
 }
 
-std::optional<Command> Parser::TakeRelease(std::vector<RunRelease>& catalogue, std::u16string_view definition) const {
+Parser::Problem Parser::TakeRelease(std::vector<RunRelease>& catalogue, std::u16string_view definition) {
     const std::size_t equals = definition.find(u'=');
-    if (equals == std::u16string_view::npos) return UsageError(Joined({u"--release ", Quoted(definition), u" is not LABEL=CODE"}));
+    if (equals == std::u16string_view::npos) return Joined({u"--release ", Quoted(definition), u" is not LABEL=CODE"});
     std::u16string_view label = definition.substr(0, equals);
     const std::u16string_view codeText = definition.substr(equals + 1);
     if (!label.empty() && (label.front() == u'V' || label.front() == u'v')) label.remove_prefix(1);
     bool labelFits = !label.empty() && label.size() <= kMaxAddedLabelUnits;
     for (const char16_t unit : label) labelFits = labelFits && IsLabelUnit(unit);
     if (!labelFits) {
-        return UsageError(Joined({u"--release label ", Quoted(definition.substr(0, equals)),
-                                  u" is not 1 to 16 of 0-9 A-Z a-z . _ -"}));
+        return Joined({u"--release label ", Quoted(definition.substr(0, equals)), u" is not 1 to 16 of 0-9 A-Z a-z . _ -"});
     }
     const std::optional<std::int32_t> code = AddedCode(codeText);
-    if (!code) {
-        return UsageError(Joined({u"--release code ", Quoted(codeText), u" is not a whole number from 1 to 99999"}));
-    }
+    if (!code) return Joined({u"--release code ", Quoted(codeText), u" is not a whole number from 1 to 99999"});
     for (const RunRelease& known : catalogue) {
-        if (known.label == label) return UsageError(Joined({u"--release label ", Quoted(label), u" is taken already"}));
-        if (known.code == *code) {
-            return UsageError(Joined({u"--release code ", Quoted(codeText), u" is taken already, by ", known.label}));
-        }
+        if (known.label == label) return Joined({u"--release label ", Quoted(label), u" is taken already"});
+        if (known.code == *code) return Joined({u"--release code ", Quoted(codeText), u" is taken already, by ", known.label});
     }
     catalogue.push_back({std::u16string(label), *code});
-    return std::nullopt;
+    return {};
 }
 
-Command Parser::Parse() {
+Parser::Problem Parser::Fill(Command& command) {
     // --help and --version first, so that "7.2 --help" is a stray argument
     // whatever the order, not an unknown release or a check.
     for (const std::u16string_view argument : arguments_) {
         if (!IsHelp(argument) && argument != u"--version") continue;
         if (arguments_.size() > 1) {
             const std::u16string_view other = arguments_[arguments_[0] == argument ? 1 : 0];
-            return UsageError(u"stray argument " + Quoted(other) + u" beside " + std::u16string(argument));
+            return Joined({u"stray argument ", Quoted(other), u" beside ", argument});
         }
-        Command command;
         command.action = IsHelp(argument) ? Action::Help : Action::Version;
-        return command;
+        return {};
     }
 
-    Command command;
     command.catalogue = Catalogue();
     // Names are looked up once every --release is known, wherever it stood.
     std::vector<std::u16string_view> names;
-    for (std::size_t i = 0; i < arguments_.size(); ++i) {
+    const std::size_t count = arguments_.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const std::u16string_view argument = arguments_[i];
+        Problem problem;
         if (argument == u"--json") {
-            if (auto error = TakeFormat(command, u"json")) return *error;
+            problem = TakeFormat(command, u"json");
         } else if (argument == kFormatOption) {
-            if (i + 1 == arguments_.size()) return UsageError(u"--format needs a value: " + std::u16string(kFormatNames));
-            if (auto error = TakeFormat(command, arguments_[++i])) return *error;
-        } else if (argument.substr(0, kFormatPrefix.size()) == kFormatPrefix) {
-            if (auto error = TakeFormat(command, argument.substr(kFormatPrefix.size()))) return *error;
+            if (i + 1 == count) return Joined({u"--format needs a value: ", kFormatNames});
+            problem = TakeFormat(command, arguments_[++i]);
+        } else if (StartsWith(argument, kFormatPrefix)) {
+            problem = TakeFormat(command, argument.substr(kFormatPrefix.size()));
         } else if (argument == kTimeoutOption) {
-            if (i + 1 == arguments_.size()) return UsageError(u"--timeout needs a value" + std::u16string(kTimeoutRange));
-            if (auto error = TakeTimeout(command, arguments_[++i])) return *error;
-        } else if (argument.substr(0, kTimeoutPrefix.size()) == kTimeoutPrefix) {
-            if (auto error = TakeTimeout(command, argument.substr(kTimeoutPrefix.size()))) return *error;
+            if (i + 1 == count) return Joined({u"--timeout needs a value", kTimeoutRange});
+            problem = TakeTimeout(command, arguments_[++i]);
+        } else if (StartsWith(argument, kTimeoutPrefix)) {
+            problem = TakeTimeout(command, argument.substr(kTimeoutPrefix.size()));
         } else if (argument == kOutputOption) {
-            if (i + 1 == arguments_.size()) return UsageError(u"--output needs a file name");
-            if (auto error = TakeOutput(command, arguments_[++i])) return *error;
-        } else if (argument.substr(0, kOutputPrefix.size()) == kOutputPrefix) {
-            if (auto error = TakeOutput(command, argument.substr(kOutputPrefix.size()))) return *error;
+            if (i + 1 == count) return u"--output needs a file name";
+            problem = TakeOutput(command, arguments_[++i]);
+        } else if (StartsWith(argument, kOutputPrefix)) {
+            problem = TakeOutput(command, argument.substr(kOutputPrefix.size()));
         } else if (argument == kReleaseOption) {
-            if (i + 1 == arguments_.size()) return UsageError(u"--release needs a value: LABEL=CODE");
-            if (auto error = TakeRelease(command.catalogue, arguments_[++i])) return *error;
-        } else if (argument.substr(0, kReleasePrefix.size()) == kReleasePrefix) {
-            if (auto error = TakeRelease(command.catalogue, argument.substr(kReleasePrefix.size()))) return *error;
+            if (i + 1 == count) return u"--release needs a value: LABEL=CODE";
+            problem = TakeRelease(command.catalogue, arguments_[++i]);
+        } else if (StartsWith(argument, kReleasePrefix)) {
+            problem = TakeRelease(command.catalogue, argument.substr(kReleasePrefix.size()));
         } else if (argument == u"--installed") {
             command.installedOnly = true;
         } else if (argument.empty()) {
-            return UsageError(u"stray argument \"\"");
+            return u"stray argument \"\"";
         } else if (IsOption(argument)) {
-            return UsageError(u"unknown option " + Quoted(argument));
+            return Joined({u"unknown option ", Quoted(argument)});
         } else {
             names.push_back(argument);
         }
+        if (!problem.empty()) return problem;
     }
 
-    const std::vector<RunRelease>& catalogue = command.catalogue;
-    std::vector<bool> chosen(catalogue.size(), false);
+    const auto named = [&names](const RunRelease& row) {
+        for (const std::u16string_view argument : names) {
+            if (ReleaseName(argument) == row.label) return true;
+        }
+        return false;
+    };
     for (const std::u16string_view argument : names) {
         const std::u16string_view name = ReleaseName(argument);
-        const auto found = std::find_if(catalogue.begin(), catalogue.end(),
-                                        [&](const RunRelease& row) { return name == row.label; });
-        if (found == catalogue.end()) return UsageError(u"unknown release " + Quoted(argument));
-        chosen[static_cast<std::size_t>(found - catalogue.begin())] = true;
-        command.releasesNamed = true;
+        const auto known = [name](const RunRelease& row) { return name == row.label; };
+        if (std::none_of(command.catalogue.begin(), command.catalogue.end(), known)) {
+            return Joined({u"unknown release ", Quoted(argument)});
+        }
     }
-
-    for (std::size_t i = 0; i < catalogue.size(); ++i) {
-        if (chosen[i] || !command.releasesNamed) command.releases.push_back(catalogue[i]);
+    command.releasesNamed = !names.empty();
+    for (const RunRelease& row : command.catalogue) {
+        if (!command.releasesNamed || named(row)) command.releases.push_back(row);
     }
     command.layout = command.releasesNamed && command.releases.size() == 1 ? ReportLayout::SingleBlock
                                                                             : ReportLayout::BlocksWithSpacing;
-    return command;
+    return {};
 }
 
 }  // namespace
@@ -290,39 +297,50 @@ std::u16string_view ReleaseName(std::u16string_view argument) {
     return name;
 }
 
+// The help is plain ASCII: kept as 8-bit text and widened when asked for,
+// it takes half the room in the executable.
+constexpr std::string_view kHelpHead =
+    "Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]\r\n"
+    "       tallisk-check --help | --version\r\n"
+    "\r\n"
+    "Checks the Aspen Plus setup records of this machine: for each release, its\r\n"
+    "key in the 32-bit registry view and the four folders recorded there. With no\r\n"
+    "RELEASE every known release is checked; the text is then the same as the\r\n"
+    "dialog's Check All (each report followed by an empty line), then a block naming\r\n"
+    "the records, in either view, of releases not known here (not checked). One\r\n"
+    "RELEASE gives just its report; several give theirs in the order below, each\r\n"
+    "followed by an empty line. A RELEASE may carry a leading V (V8.6).\r\n"
+    "\r\n"
+    "Releases: ";
+constexpr std::string_view kHelpTail =
+    "\r\n"
+    "\r\n"
+    "  --installed      check only the releases with a record in either view\r\n"
+    "  --release LABEL=CODE  know release LABEL, recorded as ASPENPLUS<CODE>\r\n"
+    "                   (LABEL 1-16 of 0-9 A-Z a-z . _ -, CODE 1-99999); repeatable\r\n"
+    "  --json           print one JSON document instead of the report text\r\n"
+    "  --format FORMAT  text (the default), json (as --json), nagios (a status\r\n"
+    "                   line for monitoring), prometheus (metrics) or junit\r\n"
+    "  --output FILE    write the report to FILE, replacing it whole\r\n"
+    "  --timeout SECONDS  finish within SECONDS (1 to 3600, default 10); a folder\r\n"
+    "                   not answered by then is reported as not checked\r\n"
+    "  --help           print this help and exit (also -h, /?)\r\n"
+    "  --version        print the version and exit\r\n"
+    "\r\n"
+    "Exit status: 0 no problem found, 1 a problem found, 2 a usage error,\r\n"
+    "3 the report could not be produced or written, 4 no problem found but\r\n"
+    "something not checked. With --format nagios: 0 OK, 1 WARNING (not checked),\r\n"
+    "2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).\r\n"
+    "Every status but 0 is explained in one line on standard error.\r\n";
+
 std::u16string HelpText() {
     std::u16string text;
-    const auto line = [&text](std::u16string_view content) { text.append(content).append(u"\r\n"); };
-    line(u"Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]");
-    line(u"       tallisk-check --help | --version");
-    line(u"");
-    line(u"Checks the Aspen Plus setup records of this machine: for each release, its");
-    line(u"key in the 32-bit registry view and the four folders recorded there. With no");
-    line(u"RELEASE every known release is checked; the text is then the same as the");
-    line(u"dialog's Check All (each report followed by an empty line), then a block naming");
-    line(u"the records, in either view, of releases not known here (not checked). One");
-    line(u"RELEASE gives just its report; several give theirs in the order below, each");
-    line(u"followed by an empty line. A RELEASE may carry a leading V (V8.6).");
-    line(u"");
-    line(u"Releases: " + KnownLabels());
-    line(u"");
-    line(u"  --installed      check only the releases with a record in either view");
-    line(u"  --release LABEL=CODE  know release LABEL, recorded as ASPENPLUS<CODE>");
-    line(u"                   (LABEL 1-16 of 0-9 A-Z a-z . _ -, CODE 1-99999); repeatable");
-    line(u"  --json           print one JSON document instead of the report text");
-    line(u"  --format FORMAT  text (the default), json (as --json), nagios (a status");
-    line(u"                   line for monitoring), prometheus (metrics) or junit");
-    line(u"  --output FILE    write the report to FILE, replacing it whole");
-    line(u"  --timeout SECONDS  finish within SECONDS (1 to 3600, default 10); a folder");
-    line(u"                   not answered by then is reported as not checked");
-    line(u"  --help           print this help and exit (also -h, /?)");
-    line(u"  --version        print the version and exit");
-    line(u"");
-    line(u"Exit status: 0 no problem found, 1 a problem found, 2 a usage error,");
-    line(u"3 the report could not be produced or written, 4 no problem found but");
-    line(u"something not checked. With --format nagios: 0 OK, 1 WARNING (not checked),");
-    line(u"2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).");
-    line(u"Every status but 0 is explained in one line on standard error.");
+    const auto widen = [&text](std::string_view ascii) {
+        for (const char c : ascii) text.push_back(static_cast<char16_t>(c));
+    };
+    widen(kHelpHead);
+    text.append(KnownLabels());
+    widen(kHelpTail);
     return text;
 }
 

@@ -5,8 +5,6 @@
 
 std::u16string JsonOutput(const RunReport& report) {
     const JsonHeader header{std::u16string(kToolName), ToolVersion(), report.computer, Iso8601(report.checkedAt)};
-    const std::string json = ReleasesJson(header, report.outcome.inspections, report.outcome.unknownRecords,
-                                         VerdictName(report.verdict));
-    // The document is ASCII, so each byte is one UTF-16 unit.
-    return std::u16string(json.begin(), json.end());
+    return ReleasesJsonText(header, report.outcome.inspections, report.outcome.unknownRecords,
+                            VerdictName(report.verdict));
 }

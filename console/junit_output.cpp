@@ -6,27 +6,22 @@
 // unchecked reads as a pass.
 #include "output_format.h"
 
+#include "joined_text.h"
 #include "release_catalogue.h"
 #include "xml_text.h"
 
 namespace {
 
-void AppendDecimal(std::u16string& out, std::size_t value) {
-    out.append(DecimalText(static_cast<std::int64_t>(value)));
-}
-
-void AppendCounted(std::u16string& out, int count, std::u16string_view singular, std::u16string_view plural) {
-    out.append(DecimalText(count)).append(u" ").append(count == 1 ? singular : plural);
-}
-
 // A release's message: its problems, then the folder queries without an
 // answer.
 std::u16string ReleaseMessage(const ReleaseInspection& inspection) {
     std::u16string message;
-    if (const int problems = inspection.ProblemCount()) AppendCounted(message, problems, u"problem", u"problems");
+    if (const int problems = inspection.ProblemCount()) {
+        message.append(CountedText(static_cast<std::size_t>(problems), u"problem", u"problems"));
+    }
     if (const int unanswered = inspection.NotCheckedCount()) {
         if (!message.empty()) message.append(u"; ");
-        AppendCounted(message, unanswered, u"folder query", u"folder queries");
+        message.append(CountedText(static_cast<std::size_t>(unanswered), u"folder query", u"folder queries"));
         message.append(u" got no answer in time");
     }
     return message;
@@ -70,7 +65,7 @@ struct Suite {
 std::u16string JunitOutput(const RunReport& report) {
     const RunOutcome& outcome = report.outcome;
     const std::u16string computer = report.computer.value_or(u"");
-    const std::u16string className = computer.empty() ? u"tallisk" : u"tallisk." + computer;
+    const std::u16string className = computer.empty() ? u"tallisk" : Joined({u"tallisk.", computer});
     Suite suite{className, {}};
 
     for (const ReleaseInspection& inspection : outcome.inspections) {
@@ -81,14 +76,14 @@ std::u16string JunitOutput(const RunReport& report) {
         suite.Add(inspection.label, result, ReleaseMessage(inspection), FormatReport(inspection));
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        const std::u16string view = u" (" + DecimalText(record.view) + u"-bit view)";
-        suite.Add(FormatWithCode(u"ASPENPLUS%3d", record.code) + view, CaseResult::Error,
+        const std::u16string view = Joined({u" (", DecimalText(record.view), u"-bit view)"});
+        suite.Add(Joined({FormatWithCode(u"ASPENPLUS%3d", record.code), view}), CaseResult::Error,
                   u"setup record of a release this tool does not know",
-                  u"HKEY_LOCAL_MACHINE\\" + record.keyPath + view);
+                  Joined({u"HKEY_LOCAL_MACHINE\\", record.keyPath, view}));
     }
     if (outcome.recordListError) {
         const std::u16string reason =
-            u"the list of setup records could not be read (error " + DecimalText(*outcome.recordListError) + u")";
+            Joined({u"the list of setup records could not be read (error ", DecimalText(*outcome.recordListError), u")"});
         suite.Add(u"setup records", CaseResult::Error, reason, reason);
     }
     if (suite.tests == 0) {
@@ -100,11 +95,11 @@ std::u16string JunitOutput(const RunReport& report) {
     std::u16string xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"tallisk\" hostname=\"";
     AppendXmlAttribute(xml, computer);
     xml.append(u"\" timestamp=\"").append(Iso8601(report.checkedAt)).append(u"\" tests=\"");
-    AppendDecimal(xml, suite.tests);
+    AppendDecimal(xml, static_cast<std::int64_t>(suite.tests));
     xml.append(u"\" failures=\"");
-    AppendDecimal(xml, suite.failures);
+    AppendDecimal(xml, static_cast<std::int64_t>(suite.failures));
     xml.append(u"\" errors=\"");
-    AppendDecimal(xml, suite.errors);
+    AppendDecimal(xml, static_cast<std::int64_t>(suite.errors));
     xml.append(u"\" skipped=\"0\">\n").append(suite.cases).append(u"</testsuite>\n");
     return xml;
 }

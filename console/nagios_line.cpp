@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "joined_text.h"
 #include "output_format.h"
 #include "release_catalogue.h"
 
@@ -11,10 +12,6 @@ constexpr std::u16string_view kService = u"TALLISK";
 
 std::u16string Decimal(std::size_t value) { return DecimalText(static_cast<std::int64_t>(value)); }
 
-std::u16string Counted(std::size_t count, std::u16string_view singular, std::u16string_view plural) {
-    return Decimal(count) + u" " + std::u16string(count == 1 ? singular : plural);
-}
-
 // "2006.5: 5 problems, 7.3: 1 problem"
 std::u16string BrokenReleases(const RunOutcome& outcome) {
     std::u16string broken;
@@ -23,7 +20,7 @@ std::u16string BrokenReleases(const RunOutcome& outcome) {
         if (problems == 0) continue;
         if (!broken.empty()) broken.append(u", ");
         broken.append(inspection.label).append(u": ").append(
-            Counted(static_cast<std::size_t>(problems), u"problem", u"problems"));
+            CountedText(static_cast<std::size_t>(problems), u"problem", u"problems"));
     }
     return broken;
 }
@@ -31,7 +28,7 @@ std::u16string BrokenReleases(const RunOutcome& outcome) {
 // What an OK line says: how many releases were checked, or why none was.
 std::u16string SoundPhrase(const RunReport& report) {
     const std::size_t checked = report.outcome.inspections.size();
-    if (checked > 0) return Counted(checked, u"release", u"releases") + u" checked, no problem found";
+    if (checked > 0) return Joined({CountedText(checked, u"release", u"releases"), u" checked, no problem found"});
     return report.command.releasesNamed ? u"none of the named releases is installed" : u"no known release is installed";
 }
 

@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include "joined_text.h"
 #include "windows_error_codes.h"
 
 namespace {
@@ -11,7 +12,7 @@ bool IsPassing(std::uint32_t error) {
 
 }  // namespace
 
-std::u16string TemporaryFileFor(const std::u16string& path) { return path + u".tallisk-tmp"; }
+std::u16string TemporaryFileFor(const std::u16string& path) { return Joined({path, u".tallisk-tmp"}); }
 
 std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u16string_view text) {
     const std::u16string temporary = TemporaryFileFor(path);

@@ -1,12 +1,9 @@
 #include "run_outcome.h"
 
+#include "joined_text.h"
 #include "release_catalogue.h"
 
 namespace {
-
-std::u16string Counted(std::size_t count, std::u16string_view singular, std::u16string_view plural) {
-    return DecimalText(static_cast<std::int64_t>(count)) + u" " + std::u16string(count == 1 ? singular : plural);
-}
 
 void AppendPart(std::u16string& text, std::u16string_view part) {
     if (!text.empty()) text.append(u", ");
@@ -53,19 +50,19 @@ std::u16string NotCheckedSummary(const RunOutcome& outcome) {
         std::u16string names;
         for (const ReleaseInspection& inspection : outcome.inspections) {
             for (const ValueInspection& value : inspection.values) {
-                if (value.state == ValueState::NotChecked) AppendPart(names, inspection.label + u": " + value.name);
+                if (value.state == ValueState::NotChecked) AppendPart(names, Joined({inspection.label, u": ", value.name}));
             }
         }
-        AppendPart(summary, Counted(values, u"folder query", u"folder queries") + u" got no answer in time (" + names +
-                                u")");
+        AppendPart(summary, Joined({CountedText(values, u"folder query", u"folder queries"), u" got no answer in time (",
+                                    names, u")"}));
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        AppendPart(summary, u"setup record " + FormatWithCode(u"ASPENPLUS%3d", record.code) + u" (" +
-                                DecimalText(record.view) + u"-bit view) of a release this tool does not know");
+        AppendPart(summary, Joined({u"setup record ", FormatWithCode(u"ASPENPLUS%3d", record.code), u" (",
+                                    DecimalText(record.view), u"-bit view) of a release this tool does not know"}));
     }
     if (outcome.recordListError) {
-        AppendPart(summary, u"the list of setup records could not be read (error " +
-                                DecimalText(*outcome.recordListError) + u")");
+        AppendPart(summary, Joined({u"the list of setup records could not be read (error ",
+                                    DecimalText(*outcome.recordListError), u")"}));
     }
     return summary;
 }
@@ -76,6 +73,6 @@ std::u16string ProblemSummary(const RunOutcome& outcome) {
         if (inspection.HasProblem()) AppendPart(labels, inspection.label);
     }
     const std::size_t checked = outcome.inspections.size();
-    return u"problems found in " + DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())) + u" of " +
-           Counted(checked, u"release checked: ", u"releases checked: ") + labels;
+    return Joined({u"problems found in ", DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())), u" of ",
+                   CountedText(checked, u"release checked: ", u"releases checked: "), labels});
 }

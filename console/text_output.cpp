@@ -1,5 +1,6 @@
 #include "output_format.h"
 
+#include "joined_text.h"
 #include "release_catalogue.h"
 #include "report_text.h"
 #include "setup_records.h"
@@ -38,7 +39,7 @@ std::u16string TextOutput(const RunReport& report) {
     if (outcome.inspections.empty()) {
         // The line and the block stand apart, as blocks do.
         if (notChecked.empty()) return NothingInstalledLine(report.command);
-        return NothingInstalledLine(report.command) + u"\r\n" + notChecked + u"\r\n";
+        return Joined({NothingInstalledLine(report.command), u"\r\n", notChecked, u"\r\n"});
     }
     std::u16string text = ReportText(outcome.inspections, report.command.layout);
     if (!notChecked.empty()) text.append(notChecked).append(u"\r\n");

@@ -45,3 +45,39 @@ TEST(FormatWithCode, GivesTheKeyPathAndValueNamesOfARelease) {
     EXPECT_EQ(names, (std::vector<std::string>{"APRSYS260_ENGXEQ", "APRSYS260_ENG", "APRSYS260_GUI",
                                                "ASPENPLUS260_GUIFORMS"}));
 }
+
+TEST(DecimalText, WritesEveryWidthAndBothEndsOfTheRange) {
+    // Across the 16- and 32-bit boundaries the digits are worked out in.
+    const struct {
+        long long value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {9, "9"},
+        {10, "10"},
+        {-1, "-1"},
+        {65535, "65535"},
+        {65536, "65536"},
+        {4294967295LL, "4294967295"},
+        {4294967296LL, "4294967296"},
+        {-11644473600LL, "-11644473600"},
+        {LLONG_MAX, "9223372036854775807"},
+        {LLONG_MIN, "-9223372036854775808"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ToUtf8(DecimalText(c.value)), c.text) << c.value;
+}
+
+TEST(AppendDecimal, PadsWithZerosToTheDigitsAskedForAndAppends) {
+    std::u16string text = u"T";
+    AppendDecimal(text, 5, 2);
+    AppendDecimal(text, 0, 2);
+    AppendDecimal(text, 2026, 4);
+    AppendDecimal(text, 12345, 2);
+    EXPECT_EQ(ToUtf8(text), "T0500202612345");
+}
+
+TEST(CountedText, NamesOneInTheSingularAndAnyOtherCountInThePlural) {
+    EXPECT_EQ(ToUtf8(CountedText(1, u"problem", u"problems")), "1 problem");
+    EXPECT_EQ(ToUtf8(CountedText(0, u"problem", u"problems")), "0 problems");
+    EXPECT_EQ(ToUtf8(CountedText(12, u"folder query", u"folder queries")), "12 folder queries");
+}
