@@ -208,12 +208,25 @@ std::u16string WithRoot(std::u16string text, const std::u16string& root) {
     return ReplaceAll(std::move(text), u"{rooted}", root.substr(drive));
 }
 
-std::vector<std::uint8_t> ValueBytes(const FixtureValue& value, const std::u16string& root) {
+std::vector<std::uint8_t> LittleEndianBytes(std::u16string_view units) {
     std::vector<std::uint8_t> bytes;
-    for (const char16_t unit : WithRoot(value.units, root)) {
+    bytes.reserve(units.size() * 2);
+    for (const char16_t unit : units) {
         bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
     }
+    return bytes;
+}
+
+std::vector<std::uint8_t> TerminatedStringBytes(std::u16string_view text) {
+    std::vector<std::uint8_t> bytes = LittleEndianBytes(text);
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+std::vector<std::uint8_t> ValueBytes(const FixtureValue& value, const std::u16string& root) {
+    std::vector<std::uint8_t> bytes = LittleEndianBytes(WithRoot(value.units, root));
     if (value.oddByte) bytes.push_back(0x41);
     return bytes;
 }

@@ -58,5 +58,11 @@ std::vector<FixtureValue> Only64(std::vector<FixtureValue> values);
 // rest (\Temp\x).
 std::u16string WithRoot(std::u16string text, const std::u16string& root);
 
+// UTF-16 units as the registry stores them: little-endian bytes.
+std::vector<std::uint8_t> LittleEndianBytes(std::u16string_view units);
+
+// A string value as installers write it: its text and a terminating zero.
+std::vector<std::uint8_t> TerminatedStringBytes(std::u16string_view text);
+
 // The value's data as the registry stores it, little-endian, with the root filled in.
 std::vector<std::uint8_t> ValueBytes(const FixtureValue& value, const std::u16string& root);

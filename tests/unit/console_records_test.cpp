@@ -15,21 +15,12 @@ namespace {
 
 constexpr std::uint32_t kRegDword = 4;
 
-std::vector<std::uint8_t> Sz(const std::u16string& text) {
-    std::vector<std::uint8_t> bytes;
-    for (const char16_t unit : text + u'\0') {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
-
 // A later release's broken record, as found on a 2026 fleet: one value
 // stored as a number, one naming a share that is gone, two missing.
 FakeSystemAccess LaterBrokenRecordOnly(RegView view = RegView::Bits32) {
     FakeSystemAccess machine;
     machine.SetValue(KeyPathFor(390), u"APRSYS390_ENGXEQ", kRegDword, {1, 0, 0, 0}, view);
-    machine.SetValue(KeyPathFor(390), u"APRSYS390_ENG", kTypeString, Sz(u"\\\\nohost\\share\\x"), view);
+    machine.SetValue(KeyPathFor(390), u"APRSYS390_ENG", kTypeString, TerminatedStringBytes(u"\\\\nohost\\share\\x"), view);
     machine.SetAttributeError(u"\\\\nohost\\share\\x", 53);
     return machine;
 }
@@ -37,7 +28,7 @@ FakeSystemAccess LaterBrokenRecordOnly(RegView view = RegView::Bits32) {
 void AddSound(FakeSystemAccess& machine, std::int32_t code) {
     const std::u16string folder = u"C:\\R" + DecimalText(code);
     for (const std::u16string& format : ValueNameFormats()) {
-        machine.SetValue(KeyPathFor(code), FormatWithCode(format, code), kTypeString, Sz(folder));
+        machine.SetValue(KeyPathFor(code), FormatWithCode(format, code), kTypeString, TerminatedStringBytes(folder));
     }
     machine.SetAttributes(folder, kDirectoryAttribute);
 }

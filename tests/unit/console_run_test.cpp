@@ -17,12 +17,7 @@ namespace {
 void AddSoundRecord(FakeSystemAccess& machine, std::int32_t code) {
     const std::u16string folder = u"C:\\R" + FormatWithCode(u"%3d", code);
     for (const std::u16string& format : ValueNameFormats()) {
-        std::vector<std::uint8_t> bytes;
-        for (const char16_t unit : folder + u'\0') {
-            bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-            bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-        }
-        machine.SetValue(KeyPathFor(code), FormatWithCode(format, code), kTypeString, bytes);
+        machine.SetValue(KeyPathFor(code), FormatWithCode(format, code), kTypeString, TerminatedStringBytes(folder));
     }
     machine.SetAttributes(folder, kDirectoryAttribute);
 }

@@ -26,15 +26,6 @@ const std::u16string kEng = u"\\\\srv\\aspen\\Eng";
 const std::u16string kGui = u"\\\\srv\\aspen\\GUI";
 const std::u16string kForms = u"C:\\Aspen\\Forms";
 
-std::vector<std::uint8_t> StringBytes(const std::u16string& text) {
-    std::vector<std::uint8_t> bytes;
-    for (const char16_t unit : text + u'\0') {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
-
 // Release 8.6 with its four folders, two of them on a file server; every
 // folder is there unless left out.
 FakeSystemAccess Machine86(std::initializer_list<std::u16string> absent = {}) {
@@ -42,7 +33,7 @@ FakeSystemAccess Machine86(std::initializer_list<std::u16string> absent = {}) {
     const std::u16string paths[] = {kXeq, kEng, kGui, kForms};
     for (std::size_t i = 0; i < ValueNameFormats().size(); ++i) {
         machine.SetValue(KeyPathFor(320), FormatWithCode(ValueNameFormats()[i], 320), kTypeString,
-                         StringBytes(paths[i]));
+                         TerminatedStringBytes(paths[i]));
         if (std::find(absent.begin(), absent.end(), paths[i]) == absent.end()) {
             machine.SetAttributes(paths[i], kDirectoryAttribute);
         }
@@ -168,7 +159,7 @@ TEST(Deadline, ARunWithNoFolderToAskAboutAsksNothing) {
     // helper need be started.
     FakeSystemAccess relative;
     for (const std::u16string& format : ValueNameFormats()) {
-        relative.SetValue(KeyPathFor(320), FormatWithCode(format, 320), kTypeString, StringBytes(u"Aspen\\GUI"));
+        relative.SetValue(KeyPathFor(320), FormatWithCode(format, 320), kTypeString, TerminatedStringBytes(u"Aspen\\GUI"));
     }
     FakeSystemAccess empty;
     for (const FakeSystemAccess* machine : {&relative, &empty}) {

@@ -17,16 +17,6 @@ constexpr std::int32_t kKeyDeleted = 1018;  // ERROR_KEY_DELETED: a key that wen
 
 std::u16string ProductPath(std::int32_t code) { return std::u16string(kProductsKeyPath) + u"\\" + ProductKeyName(code); }
 
-// A string value with its terminator, as installers write them.
-std::vector<std::uint8_t> Sz(const std::u16string& text) {
-    std::vector<std::uint8_t> bytes;
-    for (const char16_t unit : text + u'\0') {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
-
 std::string Listed(const RecordListing& listing) {
     std::string text;
     for (const ListedRecord& record : listing.records) {
@@ -212,8 +202,8 @@ TEST(InspectSetupRecord, TellsWhereTheRecordIsFromTheStatusOfEachOpen) {
 
 TEST(InspectSetupRecord, ReadsTheValuesFromThe32BitViewOnly) {
     FakeSystemAccess machine;
-    machine.SetValue(KeyPathFor(240), u"APRSYS240_ENG", kTypeString, Sz(u"C:\\In32"), RegView::Bits32);
-    machine.SetValue(KeyPathFor(240), u"APRSYS240_ENG", kTypeString, Sz(u"C:\\In64"), RegView::Bits64);
+    machine.SetValue(KeyPathFor(240), u"APRSYS240_ENG", kTypeString, TerminatedStringBytes(u"C:\\In32"), RegView::Bits32);
+    machine.SetValue(KeyPathFor(240), u"APRSYS240_ENG", kTypeString, TerminatedStringBytes(u"C:\\In64"), RegView::Bits64);
     machine.SetAttributes(u"C:\\In32", kDirectoryAttribute);
     machine.SetAttributes(u"C:\\In64", kDirectoryAttribute);
     const ReleaseInspection inspection = InspectSetupRecord(u"7.2", 240, machine);

@@ -13,11 +13,7 @@ using namespace std::string_literals;
 namespace {
 
 std::vector<std::uint8_t> Bytes(std::u16string units, bool oddByte = false) {
-    std::vector<std::uint8_t> bytes;
-    for (const char16_t unit : units) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
+    std::vector<std::uint8_t> bytes = LittleEndianBytes(units);
     if (oddByte) bytes.push_back('A');
     return bytes;
 }
