@@ -2,6 +2,13 @@
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
 add_compile_options(-Os -ffunction-sections -fdata-sections -fno-rtti)
 add_link_options(-static -municode -Wl,--gc-sections -s)
+# Link-time optimisation: the compiler sees the whole program at once, so the
+# string and vector code every object instantiates is kept once, helpers are
+# inlined across files and what no caller reaches is dropped.
+# The objects keep their ordinary code as well (fat), so that the test
+# programs, linked without it, can use the same libraries.
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto=auto -ffat-lto-objects)
 
 # Reproducible: no link time stamp in the headers, so the same sources give
 # the same bytes wherever and whenever they are built.

@@ -9,7 +9,9 @@ build writes beside a release exe (NAME.exe.map). From each map it takes
 what the link took from outside our tree: the archive members it pulled in
 (listed under "Archive member included ...") and the object files it loaded
 by absolute path (crt2u.o, crtbegin.o, ...). Our own objects and libraries
-are named relative to the build tree. The notices name the files they cover
+are named relative to the build tree, except the partitions link-time
+optimisation compiles from them (NAME.ltrans0.ltrans.o), which the linker
+loads from a temporary folder. The notices name the files they cover
 on lines indented by four spaces ("    libstdc++.a   what it brings").
 
 Checks, printed as "ok" or "FAIL" lines with a tally:
@@ -37,6 +39,8 @@ AFTER_ARCHIVES = ('Allocating common symbols', 'Discarded input sections', 'Memo
 # member's name is short.
 MEMBER_LINE = re.compile(r'^(\S.*?)\(([^()]+)\)(?:\s{2,}.*)?$')
 LOAD_LINE = re.compile(r'^LOAD (/\S+\.o(?:bj)?)$')
+# Our own code, compiled at link time into a temporary folder.
+LTRANS_OBJECT = re.compile(r'\.ltrans\d+\.ltrans\.o$')
 COVERED_LINE = re.compile(r'^    (\S+\.(?:a|o))(?:\s|$)')
 QUOTE_START = re.compile(r"^\[Quoted from Debian 12's (/\S+)\]$")
 QUOTE_END = '[End of quotation]'
@@ -57,7 +61,7 @@ def linked_from_outside(map_text):
             found[Path(match.group(1)).name].add(match.group(2))
     for line in map_text.splitlines():
         match = LOAD_LINE.match(line)
-        if match:
+        if match and not LTRANS_OBJECT.search(match.group(1)):
             found.setdefault(Path(match.group(1)).name, set())
     return {name: sorted(members) for name, members in found.items()}
 

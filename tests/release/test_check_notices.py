@@ -39,6 +39,7 @@ LOAD {MINGW}/crt2u.o
 LOAD {GCC}/crtbegin.o
 LOAD ui/CMakeFiles/Tallisk.dir/tallisk_app.cpp.obj
 LOAD ui/libtallisk_framework.a
+LOAD /tmp/ccX1y2Z3.ltrans0.ltrans.o
 LOAD {GCC}/libstdc++.a
 LOAD {MINGW}/libole32.a
 '''
@@ -71,6 +72,7 @@ def failures(notices, maps, sources=DEBIAN):
 class NoticesCheck(unittest.TestCase):
 
     def test_what_comes_from_outside_our_tree_is_read_from_both_member_layouts_and_the_loads(self):
+        # The link-time compiled partition is our own code, though loaded from a temporary folder.
         self.assertEqual(linked_from_outside(MAP), {
             'libstdc++.a': ['eh_throw.o'], 'libkernel32.a': ['libkernel32s00135.o'], 'libq.a': ['q.o'],
             'crt2u.o': [], 'crtbegin.o': []})
