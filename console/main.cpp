@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "check_run.h"
-#include "folder_helper.h"
-#include "tool_run.h"
-#include "win32_console_host.h"
-#include "win32_folder_prober.h"
+#include "run/check_run.h"
+#include "helper/win32_folder_helper.h"
+#include "run/tool_run.h"
+#include "host/win32_console_host.h"
+#include "helper/win32_folder_prober.h"
 #include "win32_system_access.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "run/command_line.h"
 #include "fuzz_input.h"
 #include "release_catalogue.h"
 

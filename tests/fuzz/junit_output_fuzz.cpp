@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "output_format.h"
+#include "formats/output_format.h"
 #include "release_catalogue.h"
 #include "report_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "command_line.h"
+#include "run/command_line.h"
 #include "utf8.h"
 #include "version.h"
 

@@ -6,15 +6,15 @@
 #include <set>
 #include <vector>
 
-#include "check_run.h"
+#include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
-#include "output_file.h"
-#include "output_format.h"
+#include "host/output_file.h"
+#include "formats/output_format.h"
 #include "release_catalogue.h"
-#include "tool_run.h"
+#include "run/tool_run.h"
 #include "utf8.h"
-#include "xml_text.h"
+#include "formats/xml_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // catalogue.
 #include <gtest/gtest.h>
 
-#include "check_run.h"
+#include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
 #include "release_catalogue.h"

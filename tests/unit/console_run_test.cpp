@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "check_run.h"
+#include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
 #include "release_check.h"
 #include "report_text.h"
-#include "tool_run.h"
+#include "run/tool_run.h"
 #include "utf8.h"
 #include "version.h"
 

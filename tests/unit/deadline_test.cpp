@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "check_cases.h"
-#include "check_run.h"
-#include "command_line.h"
+#include "run/check_run.h"
+#include "run/command_line.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
 #include "held_folder_prober.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "console_host.h"
+#include "host/console_host.h"
 
 class FakeConsoleHost final : public ConsoleHost {
 public:

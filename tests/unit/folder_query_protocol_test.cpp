@@ -3,7 +3,7 @@
 // is refused whole.
 #include <gtest/gtest.h>
 
-#include "folder_query_protocol.h"
+#include "helper/folder_query_protocol.h"
 #include "utf8.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "folder_prober.h"
+#include "helper/folder_prober.h"
 #include "system_access.h"
 
 class HeldFolderProber final : public FolderProber {

@@ -2,13 +2,13 @@
 // anything not checked, which outranks ok.
 #include <gtest/gtest.h>
 
-#include "check_run.h"
+#include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
-#include "output_format.h"
+#include "formats/output_format.h"
 #include "report_text.h"
-#include "run_outcome.h"
-#include "tool_run.h"
+#include "run/run_outcome.h"
+#include "run/tool_run.h"
 #include "utf8.h"
 
 namespace {

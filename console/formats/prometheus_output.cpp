@@ -2,7 +2,7 @@
 // what the catalogue defines (release label, code, value name): a stored
 // folder text never becomes a label, so no registry content can add series
 // or break a line.
-#include "output_format.h"
+#include "formats/output_format.h"
 
 #include "release_catalogue.h"
 

@@ -1,4 +1,4 @@
-#include "win32_folder_prober.h"
+#include "helper/win32_folder_prober.h"
 
 #include <windows.h>
 
@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "folder_helper.h"
-#include "folder_query_protocol.h"
-#include "win32_handles.h"
+#include "helper/win32_folder_helper.h"
+#include "helper/folder_query_protocol.h"
+#include "host/win32_handles.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "nagios_line.h"
+#include "formats/nagios_line.h"
 
 #include <algorithm>
 
 #include "joined_text.h"
-#include "output_format.h"
+#include "formats/output_format.h"
 #include "release_catalogue.h"
 
 namespace {

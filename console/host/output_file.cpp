@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "host/output_file.h"
 
 #include "joined_text.h"
 #include "windows_error_codes.h"

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "command_line.h"
-#include "console_host.h"
-#include "folder_prober.h"
-#include "run_outcome.h"
+#include "run/command_line.h"
+#include "host/console_host.h"
+#include "helper/folder_prober.h"
+#include "run/run_outcome.h"
 #include "system_access.h"
 
 enum ExitStatus : int {

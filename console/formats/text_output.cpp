@@ -1,4 +1,4 @@
-#include "output_format.h"
+#include "formats/output_format.h"
 
 #include "joined_text.h"
 #include "release_catalogue.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console_host.h"
+#include "host/console_host.h"
 
 // 0 when the text was written in full, or when the process was started
 // without the stream (no handle at all: nobody to tell); otherwise the

@@ -1,4 +1,4 @@
-#include "standard_stream.h"
+#include "host/win32_standard_stream.h"
 
 #include <windows.h>
 

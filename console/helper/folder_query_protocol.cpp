@@ -1,4 +1,4 @@
-#include "folder_query_protocol.h"
+#include "helper/folder_query_protocol.h"
 
 namespace {
 

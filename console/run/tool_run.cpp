@@ -1,13 +1,13 @@
-#include "tool_run.h"
+#include "run/tool_run.h"
 
 #include <new>
 
-#include "check_run.h"
-#include "command_line.h"
-#include "nagios_line.h"
+#include "run/check_run.h"
+#include "run/command_line.h"
+#include "formats/nagios_line.h"
 #include "release_catalogue.h"
 #include "folder_path.h"
-#include "tool_identity.h"
+#include "run/tool_identity.h"
 
 namespace {
 

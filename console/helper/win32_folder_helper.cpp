@@ -1,4 +1,4 @@
-#include "folder_helper.h"
+#include "helper/win32_folder_helper.h"
 
 #include <windows.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "folder_query_protocol.h"
-#include "win32_handles.h"
+#include "helper/folder_query_protocol.h"
+#include "host/win32_handles.h"
 #include "win32_system_access.h"
 
 namespace {

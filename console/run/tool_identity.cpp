@@ -1,4 +1,4 @@
-#include "tool_identity.h"
+#include "run/tool_identity.h"
 
 // The one place the console's code reads its version definition.
 #include "version.h"

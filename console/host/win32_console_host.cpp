@@ -1,10 +1,10 @@
-#include "win32_console_host.h"
+#include "host/win32_console_host.h"
 
 #include <windows.h>
 
-#include "output_file.h"
-#include "standard_stream.h"
-#include "win32_file_access.h"
+#include "host/output_file.h"
+#include "host/win32_standard_stream.h"
+#include "host/win32_file_access.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "win32_file_access.h"
+#include "host/win32_file_access.h"
 
 #include <windows.h>
 
-#include "standard_stream.h"
+#include "host/win32_standard_stream.h"
 
 static_assert(kErrorSharingViolation == ERROR_SHARING_VIOLATION && kErrorLockViolation == ERROR_LOCK_VIOLATION,
               "the error codes are Windows'");

@@ -1,7 +1,7 @@
 // FileAccess on Windows. Every call exists on Windows XP.
 #pragma once
 
-#include "output_file.h"
+#include "host/output_file.h"
 
 class Win32FileAccess final : public FileAccess {
 public:

@@ -1,4 +1,4 @@
-#include "console_host.h"
+#include "host/console_host.h"
 
 #include "release_catalogue.h"
 

@@ -17,7 +17,7 @@
 // helper that cannot be started answers nothing.
 #pragma once
 
-#include "folder_prober.h"
+#include "helper/folder_prober.h"
 
 class Win32FolderProber final : public FolderProber {
 public:

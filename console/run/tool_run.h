@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console_host.h"
-#include "folder_prober.h"
+#include "host/console_host.h"
+#include "helper/folder_prober.h"
 #include "system_access.h"
 
 // Everything is built before anything is written, so a usage error or a

@@ -1,7 +1,7 @@
-#include "output_format.h"
+#include "formats/output_format.h"
 
 #include "release_json.h"
-#include "tool_identity.h"
+#include "run/tool_identity.h"
 
 std::u16string JsonOutput(const RunReport& report) {
     const JsonHeader header{std::u16string(kToolName), ToolVersion(), report.computer, Iso8601(report.checkedAt)};

@@ -1,4 +1,4 @@
-#include "folder_prober.h"
+#include "helper/folder_prober.h"
 
 std::vector<std::optional<AttributeQuery>> FoldersInTurn::Ask(const std::vector<std::u16string>& paths,
                                                               std::uint32_t /*deadlineSeconds*/) {

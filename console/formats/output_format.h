@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "command_line.h"
-#include "console_host.h"
-#include "run_outcome.h"
+#include "run/command_line.h"
+#include "host/console_host.h"
+#include "run/run_outcome.h"
 
 // Everything a writer may say about one run.
 struct RunReport {

@@ -1,11 +1,11 @@
-#include "command_line.h"
+#include "run/command_line.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "folder_path.h"
 #include "joined_text.h"
-#include "tool_identity.h"
+#include "run/tool_identity.h"
 
 namespace {
 

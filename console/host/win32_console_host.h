@@ -3,7 +3,7 @@
 // Windows XP.
 #pragma once
 
-#include "console_host.h"
+#include "host/console_host.h"
 
 class Win32ConsoleHost final : public ConsoleHost {
 public:

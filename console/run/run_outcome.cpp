@@ -1,4 +1,4 @@
-#include "run_outcome.h"
+#include "run/run_outcome.h"
 
 #include "joined_text.h"
 #include "release_catalogue.h"

@@ -1,12 +1,12 @@
-#include "check_run.h"
+#include "run/check_run.h"
 
 #include <algorithm>
 
 #include "joined_text.h"
-#include "nagios_line.h"
-#include "output_format.h"
+#include "formats/nagios_line.h"
+#include "formats/output_format.h"
 #include "setup_records.h"
-#include "tool_identity.h"
+#include "run/tool_identity.h"
 
 namespace {
 

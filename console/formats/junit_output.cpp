@@ -4,11 +4,11 @@
 // checked. A setup record of an unknown release, and a list of records that
 // could not be read, are test cases in error too, so that nothing left
 // unchecked reads as a pass.
-#include "output_format.h"
+#include "formats/output_format.h"
 
 #include "joined_text.h"
 #include "release_catalogue.h"
-#include "xml_text.h"
+#include "formats/xml_text.h"
 
 namespace {
 
