@@ -19,13 +19,41 @@ std::vector<RunRelease> Catalogue() {
     return rows;
 }
 
-std::u16string KnownLabels() {
+std::u16string LabelList(const std::vector<RunRelease>& releases) {
     std::u16string labels;
-    for (const RunRelease& row : Catalogue()) {
+    for (const RunRelease& row : releases) {
         if (!labels.empty()) labels.append(u", ");
         labels.append(row.label);
     }
     return labels;
+}
+
+// The label as it may also be named: without one leading V or v, as people
+// write "V8.6" for 8.6.
+std::u16string_view WithoutV(std::u16string_view label) {
+    if (!label.empty() && (label.front() == u'V' || label.front() == u'v')) label.remove_prefix(1);
+    return label;
+}
+
+// The release a RELEASE argument names, or null: the label it is once
+// surrounding spaces are taken off, or else the label it is without one
+// leading V or v. Labels never clash (below), so no name can mean two.
+const RunRelease* NamedRelease(const std::vector<RunRelease>& catalogue, std::u16string_view argument) {
+    const std::size_t first = argument.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos) return nullptr;
+    const std::u16string_view name = argument.substr(first, argument.find_last_not_of(u' ') + 1 - first);
+    for (const std::u16string_view form : {name, WithoutV(name)}) {
+        for (const RunRelease& row : catalogue) {
+            if (row.label == form) return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a name could be taken for either label: so a label is refused
+// when a name of a known release would come to name it.
+bool LabelsClash(std::u16string_view a, std::u16string_view b) {
+    return a == b || a == WithoutV(b) || WithoutV(a) == b || WithoutV(a) == WithoutV(b);
 }
 
 constexpr std::size_t kMaxAddedLabelUnits = 16;
@@ -75,15 +103,27 @@ bool IsOption(std::u16string_view argument) {
     return !argument.empty() && (argument.front() == u'-' || argument.front() == u'/');
 }
 
-constexpr std::u16string_view kFormatOption = u"--format";
-constexpr std::u16string_view kFormatPrefix = u"--format=";
-constexpr std::u16string_view kFormatNames = u"text, json, nagios, prometheus or junit";
-constexpr std::u16string_view kOutputOption = u"--output";
-constexpr std::u16string_view kOutputPrefix = u"--output=";
+// Each setter below gives the usage error's problem, or nothing when the
+// value was sound.
+using Problem = std::u16string;
 
-constexpr std::u16string_view kTimeoutOption = u"--timeout";
-constexpr std::u16string_view kTimeoutPrefix = u"--timeout=";
-constexpr char16_t kTimeoutRange[] = u" (whole seconds, 1 to 3600)";
+// The texts after an option's name when its value is missing; the lists of
+// values they end in are also those the other usage errors give.
+constexpr std::u16string_view kFormatMissing = u" needs a value: text, json, nagios, prometheus or junit";
+constexpr std::u16string_view kFormatNames = kFormatMissing.substr(kFormatMissing.find(u':') + 2);
+constexpr std::u16string_view kTimeoutMissing = u" needs a value (whole seconds, 1 to 3600)";
+constexpr std::u16string_view kTimeoutRange = kTimeoutMissing.substr(kTimeoutMissing.find(u" ("));
+constexpr std::u16string_view kOutputOption = u"--output";
+constexpr std::u16string_view kOutputMissing = u" needs a file name";
+
+std::optional<OutputFormat> FormatNamed(std::u16string_view name) {
+    if (name == u"text") return OutputFormat::Text;
+    if (name == u"json") return OutputFormat::Json;
+    if (name == u"nagios") return OutputFormat::Nagios;
+    if (name == u"prometheus") return OutputFormat::Prometheus;
+    if (name == u"junit") return OutputFormat::Junit;
+    return std::nullopt;
+}
 
 // A whole number of seconds from 1 to the longest timeout, in decimal
 // digits only: no sign, no spaces, no fraction.
@@ -99,14 +139,67 @@ std::optional<std::uint32_t> TimeoutNamed(std::u16string_view text) {
     return seconds;
 }
 
-std::optional<OutputFormat> FormatNamed(std::u16string_view name) {
-    if (name == u"text") return OutputFormat::Text;
-    if (name == u"json") return OutputFormat::Json;
-    if (name == u"nagios") return OutputFormat::Nagios;
-    if (name == u"prometheus") return OutputFormat::Prometheus;
-    if (name == u"junit") return OutputFormat::Junit;
-    return std::nullopt;
+Problem SetInstalled(Command& command, std::u16string_view, bool) {
+    command.installedOnly = true;
+    return {};
 }
+
+Problem SetFormat(Command& command, std::u16string_view name, bool again) {
+    const std::optional<OutputFormat> format = FormatNamed(name);
+    if (!format) return Joined({u"unknown format ", Quoted(name), u" (", kFormatNames, u")"});
+    if (again && command.format != *format) return u"more than one output format";
+    command.format = *format;
+    return {};
+}
+
+// Adds the release to the run's catalogue.
+Problem AddRelease(Command& command, std::u16string_view definition, bool) {
+    const std::size_t equals = definition.find(u'=');
+    if (equals == std::u16string_view::npos) return Joined({u"--release ", Quoted(definition), u" is not LABEL=CODE"});
+    const std::u16string_view label = definition.substr(0, equals);
+    const std::u16string_view codeText = definition.substr(equals + 1);
+    bool labelFits = !label.empty() && label.size() <= kMaxAddedLabelUnits;
+    for (const char16_t unit : label) labelFits = labelFits && IsLabelUnit(unit);
+    if (!labelFits) return Joined({u"--release label ", Quoted(label), u" is not 1 to 16 of 0-9 A-Z a-z . _ -"});
+    const std::optional<std::int32_t> code = AddedCode(codeText);
+    if (!code) return Joined({u"--release code ", Quoted(codeText), u" is not a whole number from 1 to 99999"});
+    for (const RunRelease& known : command.catalogue) {
+        if (known.label == label) return Joined({u"--release label ", Quoted(label), u" is taken already"});
+        if (LabelsClash(known.label, label)) {
+            return Joined({u"--release label ", Quoted(label), u" is taken already, by ", known.label});
+        }
+        if (known.code == *code) return Joined({u"--release code ", Quoted(codeText), u" is taken already, by ", known.label});
+    }
+    command.catalogue.push_back({std::u16string(label), *code});
+    return {};
+}
+
+Problem SetOutput(Command& command, std::u16string_view file, bool again) {
+    if (file.empty()) return Joined({kOutputOption, kOutputMissing});
+    if (again) return u"more than one --output";
+    command.outputFile = file;
+    return {};
+}
+
+Problem SetTimeout(Command& command, std::u16string_view text, bool again) {
+    const std::optional<std::uint32_t> seconds = TimeoutNamed(text);
+    if (!seconds) return Joined({u"invalid timeout ", Quoted(text), kTimeoutRange});
+    if (again && command.timeoutSeconds != *seconds) return u"more than one timeout";
+    command.timeoutSeconds = *seconds;
+    return {};
+}
+
+constexpr std::u16string_view kFormatOption = u"--format";
+
+constexpr CommandOption kOptionRows[] = {
+    // name, the text when its value is missing, implied value, set, takes a value, repeats
+    {u"--installed", {}, {}, SetInstalled, false, false},
+    {u"--json", {}, u"json", SetFormat, false, false},
+    {kFormatOption, kFormatMissing, {}, SetFormat, true, false},
+    {u"--release", u" needs a value: LABEL=CODE", {}, AddRelease, true, true},
+    {kOutputOption, kOutputMissing, {}, SetOutput, true, false},
+    {u"--timeout", kTimeoutMissing, {}, SetTimeout, true, false},
+};
 
 // Whether the arguments ask for the monitoring format anywhere, so that
 // even a usage error is answered in it.
@@ -125,91 +218,37 @@ public:
 
     Command Parse() {
         Command command;
-        const std::u16string problem = Fill(command);
-        if (!problem.empty()) return UsageError(problem);
+        Problem problem = Fill(command);
+        if (!problem.empty()) return UsageError(problem, {});
+        problem = Select(command);
+        // Only a name that is no release needs the list of those that are.
+        if (!problem.empty()) return UsageError(problem, LabelList(command.catalogue));
         return command;
     }
 
 private:
-    // Each step below gives the usage error's problem, or nothing when the
-    // arguments were sound.
-    using Problem = std::u16string;
-
+    // Takes in the options, and keeps the release names for Select.
     Problem Fill(Command& command);
+    // The releases named, once every --release is known, wherever it stood.
+    Problem Select(Command& command) const;
 
-    Command UsageError(std::u16string_view problem) const {
+    Command UsageError(std::u16string_view problem, std::u16string_view releases) const {
         Command command;
         command.action = Action::UsageError;
         command.format = nagios_ ? OutputFormat::Nagios : OutputFormat::Text;
         command.problem = problem;
         command.error.append(kToolName).append(u": ").append(problem);
-        command.error.append(u"; releases are ").append(KnownLabels()).append(u"; see --help");
+        if (!releases.empty()) command.error.append(u"; releases are ").append(releases);
+        command.error.append(u"; see --help");
         return command;
     }
 
-    Problem TakeFormat(Command& command, std::u16string_view name) {
-        const std::optional<OutputFormat> format = FormatNamed(name);
-        if (!format) return Joined({u"unknown format ", Quoted(name), u" (", kFormatNames, u")"});
-        if (formatGiven_ && command.format != *format) return u"more than one output format";
-        command.format = *format;
-        formatGiven_ = true;
-        return {};
-    }
-
-    Problem TakeTimeout(Command& command, std::u16string_view text) {
-        const std::optional<std::uint32_t> seconds = TimeoutNamed(text);
-        if (!seconds) return Joined({u"invalid timeout ", Quoted(text), kTimeoutRange});
-        if (timeoutGiven_ && command.timeoutSeconds != *seconds) return u"more than one timeout";
-        command.timeoutSeconds = *seconds;
-        timeoutGiven_ = true;
-        return {};
-    }
-
-    static Problem TakeOutput(Command& command, std::u16string_view file) {
-        if (file.empty()) return u"--output needs a file name";
-        if (!command.outputFile.empty()) return u"more than one --output";
-        command.outputFile = file;
-        return {};
-    }
-
-    // Adds the release to the catalogue.
-    static Problem TakeRelease(std::vector<RunRelease>& catalogue, std::u16string_view definition);
-
     const std::vector<std::u16string_view>& arguments_;
     const bool nagios_;
-    bool formatGiven_ = false;
-    bool timeoutGiven_ = false;
+    std::vector<std::u16string_view> names_;
 };
 
-constexpr std::u16string_view kReleaseOption = u"--release";
-constexpr std::u16string_view kReleasePrefix = u"--release=";
-
-bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-Parser::Problem Parser::TakeRelease(std::vector<RunRelease>& catalogue, std::u16string_view definition) {
-    const std::size_t equals = definition.find(u'=');
-    if (equals == std::u16string_view::npos) return Joined({u"--release ", Quoted(definition), u" is not LABEL=CODE"});
-    std::u16string_view label = definition.substr(0, equals);
-    const std::u16string_view codeText = definition.substr(equals + 1);
-    if (!label.empty() && (label.front() == u'V' || label.front() == u'v')) label.remove_prefix(1);
-    bool labelFits = !label.empty() && label.size() <= kMaxAddedLabelUnits;
-    for (const char16_t unit : label) labelFits = labelFits && IsLabelUnit(unit);
-    if (!labelFits) {
-        return Joined({u"--release label ", Quoted(definition.substr(0, equals)), u" is not 1 to 16 of 0-9 A-Z a-z . _ -"});
-    }
-    const std::optional<std::int32_t> code = AddedCode(codeText);
-    if (!code) return Joined({u"--release code ", Quoted(codeText), u" is not a whole number from 1 to 99999"});
-    for (const RunRelease& known : catalogue) {
-        if (known.label == label) return Joined({u"--release label ", Quoted(label), u" is taken already"});
-        if (known.code == *code) return Joined({u"--release code ", Quoted(codeText), u" is taken already, by ", known.label});
-    }
-    catalogue.push_back({std::u16string(label), *code});
-    return {};
-}
-
-Parser::Problem Parser::Fill(Command& command) {
+Problem Parser::Fill(Command& command) {
     // --help and --version first, so that "7.2 --help" is a stray argument
     // whatever the order, not an unknown release or a check.
     for (const std::u16string_view argument : arguments_) {
@@ -223,62 +262,56 @@ Parser::Problem Parser::Fill(Command& command) {
     }
 
     command.catalogue = Catalogue();
-    // Names are looked up once every --release is known, wherever it stood.
-    std::vector<std::u16string_view> names;
+    // The setters of the options given so far: what they set.
+    std::vector<decltype(CommandOption::set)> given;
     const std::size_t count = arguments_.size();
     for (std::size_t i = 0; i < count; ++i) {
         const std::u16string_view argument = arguments_[i];
-        Problem problem;
-        if (argument == u"--json") {
-            problem = TakeFormat(command, u"json");
-        } else if (argument == kFormatOption) {
-            if (i + 1 == count) return Joined({u"--format needs a value: ", kFormatNames});
-            problem = TakeFormat(command, arguments_[++i]);
-        } else if (StartsWith(argument, kFormatPrefix)) {
-            problem = TakeFormat(command, argument.substr(kFormatPrefix.size()));
-        } else if (argument == kTimeoutOption) {
-            if (i + 1 == count) return Joined({u"--timeout needs a value", kTimeoutRange});
-            problem = TakeTimeout(command, arguments_[++i]);
-        } else if (StartsWith(argument, kTimeoutPrefix)) {
-            problem = TakeTimeout(command, argument.substr(kTimeoutPrefix.size()));
-        } else if (argument == kOutputOption) {
-            if (i + 1 == count) return u"--output needs a file name";
-            problem = TakeOutput(command, arguments_[++i]);
-        } else if (StartsWith(argument, kOutputPrefix)) {
-            problem = TakeOutput(command, argument.substr(kOutputPrefix.size()));
-        } else if (argument == kReleaseOption) {
-            if (i + 1 == count) return u"--release needs a value: LABEL=CODE";
-            problem = TakeRelease(command.catalogue, arguments_[++i]);
-        } else if (StartsWith(argument, kReleasePrefix)) {
-            problem = TakeRelease(command.catalogue, argument.substr(kReleasePrefix.size()));
-        } else if (argument == u"--installed") {
-            command.installedOnly = true;
-        } else if (argument.empty()) {
-            return u"stray argument \"\"";
-        } else if (IsOption(argument)) {
-            return Joined({u"unknown option ", Quoted(argument)});
-        } else {
-            names.push_back(argument);
+        const CommandOption* option = nullptr;
+        std::u16string_view value;
+        for (const CommandOption& row : kOptionRows) {
+            if (argument == row.name) {
+                option = &row;
+                if (!row.takesValue) {
+                    value = row.implied;
+                } else if (i + 1 == count) {
+                    return Joined({row.name, row.missing});
+                } else {
+                    value = arguments_[++i];
+                }
+            } else if (row.takesValue && argument.starts_with(row.name) && argument[row.name.size()] == u'=') {
+                option = &row;
+                value = argument.substr(row.name.size() + 1);
+            }
+            if (option) break;
         }
+        if (!option) {
+            if (argument.empty()) return u"stray argument \"\"";
+            if (IsOption(argument)) return Joined({u"unknown option ", Quoted(argument)});
+            names_.push_back(argument);
+            continue;
+        }
+        const bool again = !option->repeats && std::find(given.begin(), given.end(), option->set) != given.end();
+        Problem problem = option->set(command, value, again);
         if (!problem.empty()) return problem;
+        given.push_back(option->set);
     }
+    return {};
+}
 
-    const auto named = [&names](const RunRelease& row) {
-        for (const std::u16string_view argument : names) {
-            if (ReleaseName(argument) == row.label) return true;
-        }
-        return false;
-    };
-    for (const std::u16string_view argument : names) {
-        const std::u16string_view name = ReleaseName(argument);
-        const auto known = [name](const RunRelease& row) { return name == row.label; };
-        if (std::none_of(command.catalogue.begin(), command.catalogue.end(), known)) {
-            return Joined({u"unknown release ", Quoted(argument)});
-        }
+Problem Parser::Select(Command& command) const {
+    if (command.action != Action::Check) return {};
+    std::vector<const RunRelease*> named;
+    for (const std::u16string_view argument : names_) {
+        const RunRelease* release = NamedRelease(command.catalogue, argument);
+        if (!release) return Joined({u"unknown release ", Quoted(argument)});
+        named.push_back(release);
     }
-    command.releasesNamed = !names.empty();
+    command.releasesNamed = !names_.empty();
     for (const RunRelease& row : command.catalogue) {
-        if (!command.releasesNamed || named(row)) command.releases.push_back(row);
+        if (!command.releasesNamed || std::find(named.begin(), named.end(), &row) != named.end()) {
+            command.releases.push_back(row);
+        }
     }
     command.layout = command.releasesNamed && command.releases.size() == 1 ? ReportLayout::SingleBlock
                                                                             : ReportLayout::BlocksWithSpacing;
@@ -287,20 +320,15 @@ Parser::Problem Parser::Fill(Command& command) {
 
 }  // namespace
 
-Command ParseCommandLine(const std::vector<std::u16string_view>& arguments) { return Parser(arguments).Parse(); }
+const std::span<const CommandOption> kCommandOptions = kOptionRows;
 
-std::u16string_view ReleaseName(std::u16string_view argument) {
-    const std::size_t first = argument.find_first_not_of(u' ');
-    if (first == std::u16string_view::npos) return argument;
-    std::u16string_view name = argument.substr(first, argument.find_last_not_of(u' ') + 1 - first);
-    if (name.front() == u'V' || name.front() == u'v') name.remove_prefix(1);
-    return name;
-}
+Command ParseCommandLine(const std::vector<std::u16string_view>& arguments) { return Parser(arguments).Parse(); }
 
 // The help is plain ASCII: kept as 8-bit text and widened when asked for,
 // it takes half the room in the executable.
 constexpr std::string_view kHelpHead =
-    "Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]\r\n"
+    "Usage: tallisk-check [--installed] [--json | --format FORMAT] [--output FILE]\r\n"
+    "         [--timeout SECONDS] [--release LABEL=CODE]... [RELEASE...]\r\n"
     "       tallisk-check --help | --version\r\n"
     "\r\n"
     "Checks the Aspen Plus setup records of this machine: for each release, its\r\n"
@@ -322,7 +350,7 @@ constexpr std::string_view kHelpTail =
     "  --format FORMAT  text (the default), json (as --json), nagios (a status\r\n"
     "                   line for monitoring), prometheus (metrics) or junit\r\n"
     "  --output FILE    write the report to FILE, replacing it whole\r\n"
-    "  --timeout SECONDS  finish within SECONDS (1 to 3600, default 10); a folder\r\n"
+    "  --timeout SECONDS  finish within SECONDS (1 to 3600, default 8); a folder\r\n"
     "                   not answered by then is reported as not checked\r\n"
     "  --help           print this help and exit (also -h, /?)\r\n"
     "  --version        print the version and exit\r\n"
@@ -339,7 +367,7 @@ std::u16string HelpText() {
         for (const char c : ascii) text.push_back(static_cast<char16_t>(c));
     };
     widen(kHelpHead);
-    text.append(KnownLabels());
+    text.append(LabelList(Catalogue()));
     widen(kHelpTail);
     return text;
 }

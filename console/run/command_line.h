@@ -1,23 +1,25 @@
 // What tallisk-check is asked to do, decided from its arguments alone.
 //
-//   tallisk-check [--installed] [--json | --format text|json|nagios|prometheus|junit]
-//                 [--release LABEL=CODE]... [--output FILE] [--timeout SECONDS] [RELEASE...]
+//   tallisk-check [--installed] [--json | --format FORMAT] [--release LABEL=CODE]...
+//                 [--output FILE] [--timeout SECONDS] [RELEASE...]
 //   tallisk-check --help | --version
 //
 // No RELEASE checks every release of the run's catalogue: the table's rows,
-// then each --release in the order given. Releases are given by label, as
-// shown or with a leading V or v and surrounding spaces ("V8.6", " 8.6 ");
-// they run in catalogue order and once each however often they are named.
-// --installed keeps, of those, the ones whose setup record is anywhere to be
-// seen (not absent). The text for a single named release is exactly its
-// block; for any other selection each block is followed by an empty line, as
-// in Check All. --output sends the report to FILE in place of standard
-// output. --timeout bounds the whole run, folder queries included (whole
-// seconds, 1 to 3600; --timeout=SECONDS too). --help and --version stand
+// then each --release in the order given, its LABEL kept exactly as given.
+// A RELEASE, once surrounding spaces are taken off, names the release of
+// that label, or else the release whose label it is without one leading V or
+// v ("V8.6", " 8.6 "); releases run in catalogue order and once each however
+// often they are named. --installed keeps, of those, the ones whose setup
+// record is anywhere to be seen (not absent). The text for a single named
+// release is exactly its block; for any other selection each block is
+// followed by an empty line, as in Check All. --output sends the report to
+// FILE in place of standard output. --timeout bounds the whole run, folder
+// queries included (whole seconds, 1 to 3600). --help and --version stand
 // alone: anything beside them is a stray argument.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +30,9 @@
 enum class Action { Check, Help, Version, UsageError };
 enum class OutputFormat { Text, Json, Nagios, Prometheus, Junit };
 
-// As long as monitoring plugins are given by default.
-inline constexpr std::uint32_t kDefaultTimeoutSeconds = 10;
+// Leaves room, within the 10 s check_nrpe gives a plugin by default, for
+// starting the program and closing its output.
+inline constexpr std::uint32_t kDefaultTimeoutSeconds = 8;
 inline constexpr std::uint32_t kLongestTimeoutSeconds = 3600;
 
 // A release of this run's catalogue.
@@ -58,9 +61,27 @@ struct Command {
 
 Command ParseCommandLine(const std::vector<std::u16string_view>& arguments);
 
-// The catalogue label an argument names once a leading V or v and
-// surrounding spaces are taken off; the argument itself otherwise.
-std::u16string_view ReleaseName(std::u16string_view argument);
+// An option of the command line, each spelled once, in kCommandOptions. One
+// that takes a value takes the next argument, or what follows "=" in the
+// same one ("--timeout 5", "--timeout=5").
+struct CommandOption {
+    std::u16string_view name;
+    // The usage error when no value follows, after the option's name.
+    std::u16string_view missing;
+    // What an option without a value passes on to set (--json: "json").
+    std::u16string_view implied;
+    // Sets the command from the value, giving the usage error's problem, or
+    // nothing when the value was sound. again: an option that sets the same
+    // came before, and this one does not repeat.
+    std::u16string (*set)(Command& command, std::u16string_view value, bool again);
+    bool takesValue;
+    // Whether each one adds to what the others set (a release); otherwise
+    // one given again must set what the first one set.
+    bool repeats;
+};
+
+// Every option but --help and --version, which stand alone.
+extern const std::span<const CommandOption> kCommandOptions;
 
 // Both end in CR LF.
 std::u16string HelpText();

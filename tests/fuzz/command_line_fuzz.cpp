@@ -81,19 +81,71 @@ bool SameCommand(const Command& a, const Command& b) {
            std::equal(a.catalogue.begin(), a.catalogue.end(), b.catalogue.begin(), b.catalogue.end(), SameRelease);
 }
 
-// A usage error is said in one line a terminal shows as it is.
+// The table's labels as a usage error lists them.
+std::u16string TableLabels() {
+    std::u16string labels;
+    for (const ReleaseEntry* row = ReleaseTable; row->code != CHECK_ALL; ++row) {
+        if (!labels.empty()) labels.append(u", ");
+        labels.append(row->label);
+    }
+    return labels;
+}
+
+// A usage error is said in one line a terminal shows as it is: what is
+// wrong, the releases there are only when a name was none of them, and
+// where to read more.
 void CheckUsageError(const Command& command) {
     if (!command.releases.empty()) abort();
     if (command.problem.empty()) abort();
+    const std::u16string_view error = command.error;
     const std::u16string_view prefix = u"tallisk-check: ";
-    if (command.error.compare(0, prefix.size(), prefix) != 0) abort();
-    if (command.error.find(command.problem) == std::u16string::npos) abort();
+    if (!error.starts_with(prefix) || error.substr(prefix.size(), command.problem.size()) != command.problem) abort();
+    const std::u16string_view rest = error.substr(prefix.size() + command.problem.size());
+    const std::u16string_view help = u"; see --help";
+    if (std::u16string_view(command.problem).starts_with(u"unknown release \"")) {
+        if (!rest.starts_with(u"; releases are " + TableLabels()) || !rest.ends_with(help)) abort();
+    } else if (rest != help) {
+        abort();
+    }
     for (const char16_t unit : command.error) {
         if (unit < 0x20 || unit == 0x7F || unit == 0x85 || unit == 0x2028 || unit == 0x2029) abort();
     }
     // Arguments are quoted cut short, so even a page of text gives a line
     // that can be read.
     if (command.error.size() > 1024) abort();
+}
+
+std::u16string_view WithoutV(std::u16string_view label) {
+    if (!label.empty() && (label.front() == u'V' || label.front() == u'v')) label.remove_prefix(1);
+    return label;
+}
+
+// An added release keeps its label exactly as its --release gave it, and no
+// two labels of a run could be named alike: neither is the other, nor
+// either of them without one leading V or v.
+void CheckAddedLabels(const std::vector<std::u16string>& arguments, const Command& command) {
+    const std::u16string_view option = u"--release";
+    for (std::size_t i = Catalogue().size(); i < command.catalogue.size(); ++i) {
+        const std::u16string definition = command.catalogue[i].label + u"=";
+        bool given = false;
+        for (std::size_t a = 0; a < arguments.size() && !given; ++a) {
+            const std::u16string_view argument = arguments[a];
+            given = (argument.starts_with(option) && argument.substr(option.size()).starts_with(u"=" + definition)) ||
+                    (a > 0 && arguments[a - 1] == option && argument.starts_with(definition));
+        }
+        if (!given) abort();
+    }
+    for (std::size_t i = 0; i < command.catalogue.size(); ++i) {
+        for (std::size_t j = i + 1; j < command.catalogue.size(); ++j) {
+            const std::u16string_view a = command.catalogue[i].label;
+            const std::u16string_view b = command.catalogue[j].label;
+            for (const std::u16string_view x : {a, WithoutV(a)}) {
+                for (const std::u16string_view y : {b, WithoutV(b)}) {
+                    if (x == y) abort();
+                }
+            }
+        }
+    }
 }
 
 // The run's catalogue starts with the table's rows; its releases come in
@@ -170,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case Action::Check:
         CheckReleases(command);
+        CheckAddedLabels(arguments, command);
         break;
     case Action::Help:
     case Action::Version:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "run/command_line.h"
 #include "utf8.h"
@@ -126,27 +127,28 @@ TEST(ParseCommandLine, HelpAndVersionStandAlone) {
     }
 }
 
-TEST(ParseCommandLine, RejectsWhatItDoesNotKnowWithOneLineNamingTheReleasesAndHelp) {
+TEST(ParseCommandLine, RejectsWhatItDoesNotKnowWithOneLineSayingWhat) {
     const struct {
         std::vector<std::u16string> arguments;
         const char* problem;
+        bool listsReleases = false;  // only a name that is no release needs them
     } cases[] = {
-        {{u"9.9"}, "unknown release \"9.9\""},
-        {{u"7.2", u"9.9"}, "unknown release \"9.9\""},
-        {{u"8"}, "unknown release \"8\""},
-        {{u"V"}, "unknown release \"V\""},
-        {{u" "}, "unknown release \" \""},
-        {{u"VV8.6"}, "unknown release \"VV8.6\""},
-        {{u"V 8.6"}, "unknown release \"V 8.6\""},
-        {{u"8.6V"}, "unknown release \"8.6V\""},
-        {{u"Version 8.6"}, "unknown release \"Version 8.6\""},
-        {{u"\t8.6"}, "unknown release \"?8.6\""},
-        {{u"8.6\u00a0"}, "unknown release \"8.6\u00a0\""},
-        {{u"w8.6"}, "unknown release \"w8.6\""},
-        {{u"V8.6.0"}, "unknown release \"V8.6.0\""},
-        {{u"Check All"}, "unknown release \"Check All\""},
-        {{u"9\r\n9"}, "unknown release \"9??9\""},
-        {{u"2006,5"}, "unknown release \"2006,5\""},
+        {{u"9.9"}, "unknown release \"9.9\"", true},
+        {{u"7.2", u"9.9"}, "unknown release \"9.9\"", true},
+        {{u"8"}, "unknown release \"8\"", true},
+        {{u"V"}, "unknown release \"V\"", true},
+        {{u" "}, "unknown release \" \"", true},
+        {{u"VV8.6"}, "unknown release \"VV8.6\"", true},
+        {{u"V 8.6"}, "unknown release \"V 8.6\"", true},
+        {{u"8.6V"}, "unknown release \"8.6V\"", true},
+        {{u"Version 8.6"}, "unknown release \"Version 8.6\"", true},
+        {{u"\t8.6"}, "unknown release \"?8.6\"", true},
+        {{u"8.6\u00a0"}, "unknown release \"8.6\u00a0\"", true},
+        {{u"w8.6"}, "unknown release \"w8.6\"", true},
+        {{u"V8.6.0"}, "unknown release \"V8.6.0\"", true},
+        {{u"Check All"}, "unknown release \"Check All\"", true},
+        {{u"9\r\n9"}, "unknown release \"9??9\"", true},
+        {{u"2006,5"}, "unknown release \"2006,5\"", true},
         {{u"--bogus"}, "unknown option \"--bogus\""},
         {{u"--JSON"}, "unknown option \"--JSON\""},
         {{u"--json=yes"}, "unknown option \"--json=yes\""},
@@ -179,7 +181,8 @@ TEST(ParseCommandLine, RejectsWhatItDoesNotKnowWithOneLineNamingTheReleasesAndHe
         EXPECT_TRUE(command.releases.empty()) << Show(c.arguments);
         const std::string error = ToUtf8(command.error);
         EXPECT_EQ(error, std::string("tallisk-check: ") + c.problem +
-                             "; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6; see --help")
+                             (c.listsReleases ? "; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6" : "") +
+                             "; see --help")
             << Show(c.arguments);
         EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << Show(c.arguments);
     }
@@ -226,8 +229,94 @@ TEST(ParseCommandLine, AUsageErrorKeepsTheMonitoringFormatWhereverItWasAskedFor)
         const Command command = Parse(c.arguments);
         EXPECT_EQ(command.action, Action::UsageError) << Show(c.arguments);
         EXPECT_EQ(command.format, c.format) << Show(c.arguments);
-        EXPECT_EQ(ToUtf8(command.error), "tallisk-check: " + ToUtf8(command.problem) +
-                                             "; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6; see --help");
+        EXPECT_EQ(ToUtf8(command.error).find("tallisk-check: " + ToUtf8(command.problem) + "; "), 0u);
+    }
+}
+
+TEST(ParseCommandLine, AUsageErrorSaysWhatIsWrongAndNamesTheReleasesOnlyForAnUnknownOne) {
+    const struct {
+        std::vector<std::u16string> arguments;
+        const char* error;
+    } cases[] = {
+        {{u"--timeout", u"0"}, "tallisk-check: invalid timeout \"0\" (whole seconds, 1 to 3600); see --help"},
+        {{u"--timeout"}, "tallisk-check: --timeout needs a value (whole seconds, 1 to 3600); see --help"},
+        {{u"--timeout=5", u"--timeout", u"6"}, "tallisk-check: more than one timeout; see --help"},
+        {{u"--format", u"xml"},
+         "tallisk-check: unknown format \"xml\" (text, json, nagios, prometheus or junit); see --help"},
+        {{u"--format"}, "tallisk-check: --format needs a value: text, json, nagios, prometheus or junit; see --help"},
+        {{u"--json", u"--format=junit"}, "tallisk-check: more than one output format; see --help"},
+        {{u"--output"}, "tallisk-check: --output needs a file name; see --help"},
+        {{u"--output=a", u"--output=a"}, "tallisk-check: more than one --output; see --help"},
+        {{u"--release"}, "tallisk-check: --release needs a value: LABEL=CODE; see --help"},
+        {{u"--release", u"V8.6=999"}, "tallisk-check: --release label \"V8.6\" is taken already, by 8.6; see --help"},
+        {{u"--bogus", u"9.9"}, "tallisk-check: unknown option \"--bogus\"; see --help"},
+        {{u"9.9", u"--version"}, "tallisk-check: stray argument \"9.9\" beside --version; see --help"},
+        {{u"7.2", u""}, "tallisk-check: stray argument \"\"; see --help"},
+        {{u"9.9"}, "tallisk-check: unknown release \"9.9\"; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6; "
+                   "see --help"},
+        // The releases added on the command line are among them.
+        {{u"Wien", u"--release", u"Vienna=500", u"--release=vnext=501"},
+         "tallisk-check: unknown release \"Wien\"; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6, Vienna, "
+         "vnext; see --help"},
+    };
+    for (const auto& c : cases) {
+        const Command command = Parse(c.arguments);
+        EXPECT_EQ(command.action, Action::UsageError) << Show(c.arguments);
+        EXPECT_EQ(ToUtf8(command.error), c.error) << Show(c.arguments);
+    }
+}
+
+TEST(ParseCommandLine, AddedLabelsStayAsGivenAndNoNameMeansTwoReleases) {
+    const struct {
+        std::vector<std::u16string> arguments;
+        std::vector<std::string> labels;  // of the releases checked
+        const char* problem;              // or the usage error's
+    } cases[] = {
+        // Named exactly, or without one leading V or v.
+        {{u"--release", u"Vienna=500", u"Vienna"}, {"Vienna"}, nullptr},
+        {{u"--release", u"Vienna=500", u" Vienna "}, {"Vienna"}, nullptr},
+        {{u"--release", u"Vienna=500", u"vVienna"}, {"Vienna"}, nullptr},
+        {{u"--release", u"Vienna=500", u"ienna"}, {}, "unknown release \"ienna\""},
+        {{u"--release", u"Vienna=500", u"vienna"}, {}, "unknown release \"vienna\""},
+        {{u"--release", u"vnext=501", u"vnext"}, {"vnext"}, nullptr},
+        {{u"--release", u"vnext=501", u"Vvnext"}, {"vnext"}, nullptr},
+        {{u"--release", u"vnext=501", u"next"}, {}, "unknown release \"next\""},
+        {{u"--release", u"V=502", u"V"}, {"V"}, nullptr},
+        {{u"--release", u"V=502", u"vV"}, {"V"}, nullptr},
+        {{u"--release", u"V=502", u"v"}, {}, "unknown release \"v\""},
+        {{u"--release", u"V12=380", u"V12"}, {"V12"}, nullptr},
+        {{u"--release", u"V12=380", u"12"}, {}, "unknown release \"12\""},
+        {{u"--release", u"12=380", u"V12"}, {"12"}, nullptr},
+        {{u"--release", u"V12=380", u"V8.6", u"8.6"}, {"8.6"}, nullptr},
+        {{u"--release", u"Vienna=500", u"--release", u"V12=380"},
+         {"2006.5", "7.2", "7.3", "7.3.2", "8.0", "8.2", "8.4", "8.6", "Vienna", "V12"}, nullptr},
+        // No label may come to be named by another's name.
+        {{u"--release", u"V8.6=999"}, {}, "--release label \"V8.6\" is taken already, by 8.6"},
+        {{u"--release", u"Vienna=500", u"--release", u"ienna=501"}, {}, "--release label \"ienna\" is taken already, by Vienna"},
+        {{u"--release", u"Vienna=500", u"--release", u"vienna=501"}, {}, "--release label \"vienna\" is taken already, by Vienna"},
+        {{u"--release", u"ienna=501", u"--release", u"Vienna=500"}, {}, "--release label \"Vienna\" is taken already, by ienna"},
+        {{u"--release", u"V=502", u"--release", u"v=503"}, {}, "--release label \"v\" is taken already, by V"},
+        {{u"--release", u"V=502", u"--release", u"VV=503"}, {}, "--release label \"VV\" is taken already, by V"},
+        {{u"--release", u"V12=380", u"--release", u"12=381"}, {}, "--release label \"12\" is taken already, by V12"},
+        {{u"--release", u"vnext=501", u"--release", u"Vnext=502"}, {}, "--release label \"Vnext\" is taken already, by vnext"},
+    };
+    for (const auto& c : cases) {
+        const Command command = Parse(c.arguments);
+        EXPECT_EQ(Labels(command), c.labels) << Show(c.arguments);
+        EXPECT_EQ(ToUtf8(command.problem), c.problem ? c.problem : "") << Show(c.arguments);
+    }
+    // The catalogue's labels keep every name they have, whatever is added.
+    for (const char* label : kAllLabels) {
+        const std::u16string own(label, label + std::char_traits<char>::length(label));
+        for (const std::u16string& name : {own, u"V" + own, u"v" + own, u" V" + own + u" "}) {
+            EXPECT_EQ(Labels(Parse({u"--release", u"x" + own + u"=999", name})), std::vector<std::string>{label})
+                << Show({name});
+        }
+        for (const std::u16string& taken : {own, u"V" + own, u"v" + own}) {
+            const std::string expected = "--release label \"" + ToUtf8(taken) + "\" is taken already" +
+                                         (taken == own ? "" : ", by " + std::string(label));
+            EXPECT_EQ(ToUtf8(Parse({u"--release", taken + u"=999"}).problem), expected);
+        }
     }
 }
 
@@ -252,6 +341,42 @@ TEST(HelpText, NamesEveryOptionAndReleaseInCrLfLines) {
         ASSERT_GT(at, 0u);
         EXPECT_EQ(help[at - 1], '\r') << "bare line feed at " << at;
     }
+}
+
+TEST(HelpText, UsageLinesNameEveryOptionAsItIsTaken) {
+    const std::string help = ToUtf8(HelpText());
+    const std::string usage = help.substr(0, help.find("\r\n\r\n"));
+    // Each "[--name VALUE]" of the usage, alternatives split at " | ", and
+    // whether "..." follows it.
+    struct Shown {
+        bool value;
+        bool repeats;
+    };
+    std::map<std::string, Shown> shown;
+    for (std::size_t open = usage.find('['); open != std::string::npos; open = usage.find('[', open + 1)) {
+        const std::size_t close = usage.find(']', open);
+        ASSERT_NE(close, std::string::npos) << usage;
+        const std::string group = usage.substr(open + 1, close - open - 1);
+        const bool repeats = usage.compare(close + 1, 3, "...") == 0;
+        for (std::size_t from = 0; from <= group.size();) {
+            const std::size_t bar = std::min(group.find(" | ", from), group.size());
+            const std::string alternative = group.substr(from, bar - from);
+            const std::size_t space = alternative.find(' ');
+            shown[alternative.substr(0, space)] = {space != std::string::npos, repeats};
+            from = bar + 3;
+        }
+    }
+    for (const CommandOption& option : kCommandOptions) {
+        const std::string name = ToUtf8(std::u16string(option.name));
+        ASSERT_EQ(shown.count(name), 1u) << name << " is not in\n" << usage;
+        EXPECT_EQ(shown[name].value, option.takesValue) << name;
+        EXPECT_EQ(shown[name].repeats, option.repeats) << name;
+        shown.erase(name);
+    }
+    // Beyond the options, only the releases; --help and --version stand alone.
+    ASSERT_EQ(shown.size(), 1u) << shown.begin()->first;
+    EXPECT_EQ(shown.begin()->first, "RELEASE...");
+    EXPECT_NE(usage.find("\r\n       tallisk-check --help | --version"), std::string::npos) << usage;
 }
 
 TEST(VersionText, IsTheProgramAndItsVersion) {

@@ -181,22 +181,25 @@ TEST(Installed, ChecksEveryRecordThatIsThereInAnyFormAndSaysWhereItIs) {
 
 TEST(AddedRelease, IsCheckedAfterTheCatalogueAndItsRecordIsNoLongerUnknown) {
     const FakeSystemAccess machine = LaterBrokenRecordOnly();
-    const std::string block390 =
-        "Checking Version 12.1\r\n"
-        "APRSYS390_ENGXEQ not found in registry\r\n"
-        "APRSYS390_ENG = \\\\nohost\\share\\x Not a directory\r\n"
-        "APRSYS390_GUI not found in registry\r\n"
-        "ASPENPLUS390_GUIFORMS not found in registry\r\n";
+    const auto block390 = [](const std::string& label) {
+        return "Checking Version " + label +
+               "\r\n"
+               "APRSYS390_ENGXEQ not found in registry\r\n"
+               "APRSYS390_ENG = \\\\nohost\\share\\x Not a directory\r\n"
+               "APRSYS390_GUI not found in registry\r\n"
+               "ASPENPLUS390_GUIFORMS not found in registry\r\n";
+    };
 
+    // The label is shown as given, its V too.
     const Said installed = RunOn(machine, {u"--installed", u"--release", u"V12.1=390"});
-    EXPECT_EQ(installed.out, block390 + "\r\n");
+    EXPECT_EQ(installed.out, block390("V12.1") + "\r\n");
     EXPECT_EQ(installed.status, kExitProblem);
-    EXPECT_EQ(installed.err, "tallisk-check: problems found in 1 of 1 release checked: 12.1\r\n");
+    EXPECT_EQ(installed.err, "tallisk-check: problems found in 1 of 1 release checked: V12.1\r\n");
 
     // Named like any other, before or after it is defined; the one block alone.
     for (const auto& arguments : {std::vector<std::u16string_view>{u"--release=12.1=390", u"v12.1"},
                                   std::vector<std::u16string_view>{u"12.1", u"--release", u"12.1=390"}}) {
-        EXPECT_EQ(RunOn(machine, arguments).out, block390);
+        EXPECT_EQ(RunOn(machine, arguments).out, block390("12.1"));
     }
 
     const Said json = RunOn(machine, {u"--release", u"12.1=390", u"--json", u"--installed"});
@@ -218,11 +221,12 @@ TEST(AddedRelease, ParsesLabelEqualsCodeIntoTheRunsCatalogue) {
         std::vector<std::pair<std::string, std::int32_t>> added;
     } cases[] = {
         {{u"--release", u"12.1=390"}, {{"12.1", 390}}},
-        {{u"--release", u"V12.1=390"}, {{"12.1", 390}}},
-        {{u"--release=v14=1"}, {{"14", 1}}},
+        {{u"--release", u"V12.1=390"}, {{"V12.1", 390}}},
+        {{u"--release=v14=1"}, {{"v14", 1}}},
         {{u"--release", u"a_b-C.9012345678=99999"}, {{"a_b-C.9012345678", 99999}}},
-        {{u"--release", u"V0123456789abcdef=400"}, {{"0123456789abcdef", 400}}},
-        {{u"--release", u"VV=7"}, {{"V", 7}}},
+        {{u"--release", u"V123456789abcdef=400"}, {{"V123456789abcdef", 400}}},
+        {{u"--release", u"VV=7"}, {{"VV", 7}}},
+        {{u"--release", u"V=7"}, {{"V", 7}}},
         {{u"--release", u"x=0390"}, {{"x", 390}}},
         {{u"--release", u"13=400", u"--release", u"12.1=390"}, {{"13", 400}, {"12.1", 390}}},
     };
@@ -239,21 +243,24 @@ TEST(AddedRelease, ParsesLabelEqualsCodeIntoTheRunsCatalogue) {
 }
 
 TEST(AddedRelease, AnythingElseIsAUsageErrorSayingWhich) {
+    const std::string releases = "; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6";
     const struct {
         std::vector<std::u16string_view> arguments;
-        const char* problem;
+        std::string error;
     } cases[] = {
         {{u"--release"}, "--release needs a value: LABEL=CODE"},
         {{u"--release", u"12.1"}, "--release \"12.1\" is not LABEL=CODE"},
         {{u"--release="}, "--release \"\" is not LABEL=CODE"},
         {{u"--release", u"=390"}, "--release label \"\" is not 1 to 16 of 0-9 A-Z a-z . _ -"},
-        {{u"--release", u"V=390"}, "--release label \"V\" is not 1 to 16 of 0-9 A-Z a-z . _ -"},
         {{u"--release", u"12 1=390"}, "--release label \"12 1\" is not 1 to 16 of 0-9 A-Z a-z . _ -"},
         {{u"--release", u"12,1=390"}, "--release label \"12,1\" is not 1 to 16 of 0-9 A-Z a-z . _ -"},
         {{u"--release", u" 12.1=390"}, "--release label \" 12.1\" is not 1 to 16 of 0-9 A-Z a-z . _ -"},
         {{u"--release", u"12.\u00e9=390"}, "--release label \"12.\xC3\xA9\" is not 1 to 16 of 0-9 A-Z a-z . _ -"},
         {{u"--release", u"0123456789abcdefg=390"},
          "--release label \"0123456789abcdefg\" is not 1 to 16 of 0-9 A-Z a-z . _ -"},
+        // The V counts as part of the label.
+        {{u"--release", u"V0123456789abcdef=400"},
+         "--release label \"V0123456789abcdef\" is not 1 to 16 of 0-9 A-Z a-z . _ -"},
         {{u"--release", u"12.1=39O"}, "--release code \"39O\" is not a whole number from 1 to 99999"},
         {{u"--release", u"12.1="}, "--release code \"\" is not a whole number from 1 to 99999"},
         {{u"--release", u"12.1=0"}, "--release code \"0\" is not a whole number from 1 to 99999"},
@@ -264,18 +271,18 @@ TEST(AddedRelease, AnythingElseIsAUsageErrorSayingWhich) {
         {{u"--release", u"12.1= 390"}, "--release code \" 390\" is not a whole number from 1 to 99999"},
         {{u"--release", u"12.1=390=1"}, "--release code \"390=1\" is not a whole number from 1 to 99999"},
         {{u"--release", u"8.6=999"}, "--release label \"8.6\" is taken already"},
-        {{u"--release", u"v8.6=999"}, "--release label \"8.6\" is taken already"},
+        {{u"--release", u"v8.6=999"}, "--release label \"v8.6\" is taken already, by 8.6"},
         {{u"--release", u"12.1=320"}, "--release code \"320\" is taken already, by 8.6"},
         {{u"--release", u"12.1=390", u"--release", u"12.1=391"}, "--release label \"12.1\" is taken already"},
         {{u"--release", u"12.1=390", u"--release", u"13=390"}, "--release code \"390\" is taken already, by 12.1"},
-        {{u"12.1"}, "unknown release \"12.1\""},
-        {{u"12.2", u"--release", u"12.1=390"}, "unknown release \"12.2\""},
+        // Only a name that is no release is answered with the releases there are.
+        {{u"12.1"}, "unknown release \"12.1\"" + releases},
+        {{u"12.2", u"--release", u"12.1=390"}, "unknown release \"12.2\"" + releases + ", 12.1"},
     };
     for (const auto& c : cases) {
         const Command command = ParseCommandLine(c.arguments);
-        EXPECT_EQ(command.action, Action::UsageError) << c.problem;
-        EXPECT_EQ(ToUtf8(command.error), std::string("tallisk-check: ") + c.problem +
-                                             "; releases are 2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6; see --help");
+        EXPECT_EQ(command.action, Action::UsageError) << c.error;
+        EXPECT_EQ(ToUtf8(command.error), "tallisk-check: " + c.error + "; see --help");
         const Said said = RunOn(FakeSystemAccess(), c.arguments);
         EXPECT_EQ(said.status, kExitUsage);
         EXPECT_EQ(said.out, "");

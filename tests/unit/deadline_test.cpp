@@ -129,7 +129,7 @@ TEST(Deadline, EveryFolderOfARunGoesOutInOneBatchAsTheDialogWouldAskThem) {
     const struct {
         std::vector<std::u16string_view> arguments;
         std::uint32_t deadline;
-    } cases[] = {{{}, 10}, {{u"--timeout", u"42"}, 42}, {{u"--timeout=3600"}, 3600}};
+    } cases[] = {{{}, 8}, {{u"--timeout", u"42"}, 42}, {{u"--timeout=3600"}, 3600}};
     for (const auto& c : cases) {
         HeldFolderProber folders(machine, 10ms);
         const RunResult result = RunWith(c.arguments, machine, folders);
@@ -175,7 +175,7 @@ TEST(ParseCommandLine, TimeoutIsAWholeNumberOfSecondsFrom1To3600) {
         std::vector<std::u16string_view> arguments;
         std::uint32_t seconds;
     } accepted[] = {
-        {{}, 10},
+        {{}, 8},
         {{u"--timeout", u"1"}, 1},
         {{u"--timeout", u"3600"}, 3600},
         {{u"--timeout=25", u"8.6"}, 25},
@@ -228,6 +228,6 @@ TEST(ParseCommandLine, TimeoutIsAWholeNumberOfSecondsFrom1To3600) {
 TEST(HelpText, TellsTheTimeoutAndItsDefault) {
     const std::string help = ToUtf8(HelpText());
     EXPECT_NE(help.find("--timeout SECONDS"), std::string::npos);
-    EXPECT_NE(help.find("default 10"), std::string::npos);
+    EXPECT_NE(help.find("(1 to 3600, default 8)"), std::string::npos);
     EXPECT_NE(help.find("4 no problem found but"), std::string::npos);
 }

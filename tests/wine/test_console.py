@@ -204,30 +204,32 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertEqual(result.stdout, self.expected['7.2'] + b'\r\n' + self.expected['7.3'] + b'\r\n')
 
     def test_usage_errors_exit_2_with_one_line_and_no_report(self):
+        # Only a name that is no release is answered with the releases there are.
+        listed = f'; releases are {USAGE_LABELS}'
         cases = [
-            (['9.9'], 'unknown release "9.9"'),
-            (['7.2', '8'], 'unknown release "8"'),
+            (['9.9'], 'unknown release "9.9"' + listed),
+            (['7.2', '8'], 'unknown release "8"' + listed),
             (['--bogus'], 'unknown option "--bogus"'),
             (['--json', '/x'], 'unknown option "/x"'),
             (['7.2', '--help'], 'stray argument "7.2" beside --help'),
             (['--version', '8.6'], 'stray argument "8.6" beside --version'),
             ([''], 'stray argument ""'),
-            (['V 8.6'], 'unknown release "V 8.6"'),
+            (['V 8.6'], 'unknown release "V 8.6"' + listed),
             (['--format', 'xml'], 'unknown format "xml" (text, json, nagios, prometheus or junit)'),
-            (['x' * 5000], 'unknown release "' + 'x' * 48 + '..."'),
+            (['x' * 5000], 'unknown release "' + 'x' * 48 + '..."' + listed),
         ]
-        for args, problem in cases:
+        for args, error in cases:
             with self.subTest(args=args):
                 result = self.check(*args)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b'')
-                self.assertEqual(result.stderr.decode('utf-8'),
-                                 f'tallisk-check: {problem}; releases are {USAGE_LABELS}; see --help\r\n')
+                self.assertEqual(result.stderr.decode('utf-8'), f'tallisk-check: {error}; see --help\r\n')
 
     def test_help_and_version_exit_0(self):
         help_text = self.check('--help')
         self.assertEqual(help_text.returncode, 0)
-        self.assertIn(b'Usage: tallisk-check [--installed] [--json | --format FORMAT] [RELEASE...]\r\n',
+        self.assertIn(b'Usage: tallisk-check [--installed] [--json | --format FORMAT] [--output FILE]\r\n'
+                      b'         [--timeout SECONDS] [--release LABEL=CODE]... [RELEASE...]\r\n',
                       help_text.stdout)
         self.assertIn(USAGE_LABELS.encode(), help_text.stdout)
         version = self.check('--version')

@@ -8,7 +8,7 @@ Shown end to end: --timeout 3 ends in about 3 s with the unanswered value
 closes on time while the helper process still waits; an answer that comes
 inside the deadline counts; four slow values of one release cost one wait,
 and their answers, arriving out of order, leave the report in its own
-order; the default deadline gives a monitoring line in about 10 s with a
+order; the default deadline gives a monitoring line in about 8 s with a
 folder that never answers; a bad --timeout is a usage error. The 32-bit
 release exe keeps the deadline too.
 
@@ -204,14 +204,17 @@ class ConsoleDeadline(unittest.TestCase):
         self.assertEqual([value['detail'] for value in document['releases'][0]['values']],
                          ['is a file', None, 'missing', None])
 
-    def test_the_default_deadline_gives_a_monitoring_line_in_about_10_s(self):
+    def test_the_default_deadline_gives_a_monitoring_line_in_about_8_s(self):
         self.record(self.here(), self.slow_path('never'), self.here(), self.here())
         out, err, status, seconds = self.piped('--format', 'nagios', 'V8.6')
         self.assertEqual(out, b'TALLISK WARNING - not checked: 1 folder query got no answer in time '
                               b'(8.6: APRSYS320_ENG) | problems=0;;0;0 checked=1;;;0 unchecked=1;0;;0\n')
         self.assertEqual(status, 1)
         self.assertTrue(err.startswith(b'tallisk-check: not checked: '), err)
-        self.assert_near_deadline(seconds, 10, 'default deadline')
+        self.assert_near_deadline(seconds, 8, 'default deadline')
+        # The margin for load cannot tell 8 s from 10 s; the text says which.
+        text = self.timed('V8.6')[0]
+        self.assertIn(b' Not checked: no answer within 8 s\r\n', text.stdout, text.transcript())
 
     def test_a_bad_timeout_is_a_usage_error(self):
         for args in (['--timeout'], ['--timeout', '0'], ['--timeout', '3601'], ['--timeout', '2.5'],

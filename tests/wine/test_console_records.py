@@ -9,7 +9,7 @@ exe as well as the 64-bit build); a known release whose record sits in the
 64-bit view only, a product key without Destinations and an unreadable
 record are checked by --installed and reported as problems; a Products key
 that cannot be listed leaves the run not checked; --release makes a later
-release known; and its usage errors.
+release known, under its label exactly as given; and its usage errors.
 """
 
 import json
@@ -164,18 +164,19 @@ class OnlyALaterReleasesBrokenRecord(RecordsMachine):
         self.assertEqual((result.returncode, document['verdict'], document['unknownRecords']), (0, 'ok', []))
 
     def test_release_makes_it_known_and_checks_it(self):
-        block = ('Checking Version 12.1\r\n'
-                 'APRSYS390_ENGXEQ not found in registry\r\n'
-                 'APRSYS390_ENG = \\\\nohost\\share\\x Not a directory\r\n'
-                 'APRSYS390_GUI not found in registry\r\n'
-                 'ASPENPLUS390_GUIFORMS not found in registry\r\n')
+        def block(label):
+            return (f'Checking Version {label}\r\n'
+                    'APRSYS390_ENGXEQ not found in registry\r\n'
+                    'APRSYS390_ENG = \\\\nohost\\share\\x Not a directory\r\n'
+                    'APRSYS390_GUI not found in registry\r\n'
+                    'ASPENPLUS390_GUIFORMS not found in registry\r\n')
         text = self.check('--installed', '--release', 'V12.1=390')
-        self.assertEqual(text.stdout.decode('utf-8'), block + '\r\n', text.transcript())
+        self.assertEqual(text.stdout.decode('utf-8'), block('V12.1') + '\r\n', text.transcript())
         self.assertEqual((text.returncode, explanation(text.stderr)),
-                         (1, 'problems found in 1 of 1 release checked: 12.1'))
+                         (1, 'problems found in 1 of 1 release checked: V12.1'))
 
         named = self.check('12.1', '--release=12.1=390')
-        self.assertEqual((named.returncode, named.stdout.decode('utf-8')), (1, block))
+        self.assertEqual((named.returncode, named.stdout.decode('utf-8')), (1, block('12.1')))
 
         document = json.loads(self.check('--json', '--installed', '--release', '12.1=390').stdout)
         self.assertEqual(document['unknownRecords'], [])
@@ -187,6 +188,18 @@ class OnlyALaterReleasesBrokenRecord(RecordsMachine):
         self.assertEqual((eng['state'], eng['path']), ('not a directory', '\\\\nohost\\share\\x'))
         self.assertIn(eng['detail'], ('missing', 'unreachable', 'error'), eng)
 
+    def test_a_label_is_kept_as_given_and_names_its_release(self):
+        text = self.check('--release', 'Vienna=500', 'Vienna')
+        self.assertEqual(text.stdout.decode('utf-8'), missing_block('Vienna', 500), text.transcript())
+        self.assertEqual((text.returncode, explanation(text.stderr)),
+                         (1, 'problems found in 1 of 1 release checked: Vienna'))
+
+        document = json.loads(self.check('--json', '--release', 'Vienna=500', 'Vienna').stdout)
+        self.assertEqual([(release['label'], release['code']) for release in document['releases']],
+                         [('Vienna', 500)])
+        nagios = self.check('--format=nagios', '--release', 'Vienna=500', 'Vienna')
+        self.assertTrue(nagios.stdout.startswith(b'TALLISK CRITICAL - Vienna: '), nagios.transcript())
+
     def test_release_usage_errors_exit_2_with_one_line(self):
         cases = [
             (['--release'], '--release needs a value: LABEL=CODE'),
@@ -195,17 +208,18 @@ class OnlyALaterReleasesBrokenRecord(RecordsMachine):
             (['--release', 'x' * 17 + '=390'], f'--release label "{"x" * 17}" is not 1 to 16 of 0-9 A-Z a-z . _ -'),
             (['--release', '12.1=100000'], '--release code "100000" is not a whole number from 1 to 99999'),
             (['--release', '12.1=0'], '--release code "0" is not a whole number from 1 to 99999'),
-            (['--release', 'V8.6=390'], '--release label "8.6" is taken already'),
+            (['--release', 'V8.6=390'], '--release label "V8.6" is taken already, by 8.6'),
             (['--release', '12.1=320'], '--release code "320" is taken already, by 8.6'),
             (['--release', '12.1=390', '--release', '13=390'], '--release code "390" is taken already, by 12.1'),
-            (['12.1'], 'unknown release "12.1"'),
+            # Only a name that is no release is answered with the releases there are.
+            (['12.1'], f'unknown release "12.1"; releases are {LABELS}'),
+            (['12.2', '--release', '12.1=390'], f'unknown release "12.2"; releases are {LABELS}, 12.1'),
         ]
-        for args, problem in cases:
+        for args, error in cases:
             with self.subTest(args=args):
                 result = self.check(*args)
                 self.assertEqual((result.returncode, result.stdout), (2, b''))
-                self.assertEqual(result.stderr.decode('utf-8'),
-                                 f'tallisk-check: {problem}; releases are {LABELS}; see --help\r\n')
+                self.assertEqual(result.stderr.decode('utf-8'), f'tallisk-check: {error}; see --help\r\n')
         nagios = self.check('--format=nagios', '--release', '12.1')
         self.assertEqual((nagios.returncode, nagios.stdout),
                          (3, b'TALLISK UNKNOWN - --release "12.1" is not LABEL=CODE\n'))
