@@ -370,6 +370,10 @@ class AlertRules(unittest.TestCase):
         (text,) = re.findall(rf'- alert: {alert}\n(?:.*\n)*?\s*summary: "(.*)"', self.rules)
         return json.dumps(text.replace('{{ $labels.instance }}', instance or ''))
 
+    def test_readme_md_gives_the_same_rules(self):
+        markdown = (REPO / 'README.md').read_text()
+        self.assertIn(textwrap.indent(self.rules, '    '), markdown)
+
     def test_the_rules_pass_promtool_check_rules(self):
         self.assertIn('SUCCESS: 4 rules found', self.promtool('check', 'rules', 'rules.yml'))
 
