@@ -17,7 +17,7 @@ that CHANGES.txt does not open with, gives one line and no zip.
 Deploying: the scheduled task's command, as the packed README.txt gives it
 inside schtasks /tr, runs through Wine's cmd with the released
 tallisk-check.exe in C:\\Program Files\\Tallisk and writes its result to
-C:\\ProgramData\\Tallisk; the same command unquoted fails and writes
+C:\\Program Files\\Tallisk\\results; the same command unquoted fails and writes
 nothing. (icacls and schtasks only pretend under Wine: not run here.)
 
 Signing: a throw-away self-signed code-signing certificate made with
@@ -582,7 +582,7 @@ class DeployingRecipe(ReleaseTestCase):
     released tallisk-check.exe under Wine."""
 
     PROGRAM_FOLDER = ('Program Files', 'Tallisk')
-    RESULTS_FOLDER = ('ProgramData', 'Tallisk')
+    RESULTS_FOLDER = ('Program Files', 'Tallisk', 'results')
 
     @classmethod
     def setUpClass(cls):
@@ -604,7 +604,7 @@ class DeployingRecipe(ReleaseTestCase):
     def test_the_task_command_quotes_its_paths_and_writes_the_result(self):
         command = self.task_command()
         self.assertIn('"C:\\Program Files\\Tallisk\\tallisk-check.exe"', command)
-        self.assertIn('--output "C:\\ProgramData\\Tallisk\\', command)
+        self.assertIn('--output "C:\\Program Files\\Tallisk\\results\\', command)
         with WineSession('release-deploy', display=False) as session:
             drive_c = session.prefix / 'drive_c'
             program_folder = drive_c.joinpath(*self.PROGRAM_FOLDER)
