@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "helper/folder_query_protocol.h"
+#include "host/win32_file_access.h"
 #include "host/win32_handles.h"
 #include "win32_system_access.h"
 
@@ -19,8 +20,8 @@ constexpr std::size_t kMostLookupsAtOnce = 16;
 constexpr SIZE_T kLookupStackBytes = 256 * 1024;
 static_assert(kMostLookupsAtOnce <= MAXIMUM_WAIT_OBJECTS, "one wait covers every lookup thread");
 
-// The whole request, read until the checker closes its end; none when it
-// is larger than any request can be, or the pipe fails otherwise.
+// The whole request, read until the checker closes its end; none when the
+// pipe fails otherwise.
 std::optional<std::string> ReadRequest(HANDLE input) {
     std::string request;
     char piece[4096];
@@ -31,16 +32,16 @@ std::optional<std::string> ReadRequest(HANDLE input) {
             return std::nullopt;
         }
         if (read == 0) return request;
-        if (request.size() + read > kLargestFolderRequest) return std::nullopt;
         request.append(piece, read);
     }
 }
 
-bool WriteAll(HANDLE output, const FolderAnswerBytes& bytes) {
+bool WriteAll(HANDLE output, const void* bytes, std::size_t size) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < size) {
         DWORD written = 0;
-        if (!WriteFile(output, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr) ||
+        if (!WriteFile(output, static_cast<const char*>(bytes) + done, static_cast<DWORD>(size - done), &written,
+                       nullptr) ||
             written == 0) {
             return false;
         }
@@ -75,18 +76,27 @@ DWORD WINAPI LookUp(void* parameter) {
         bool delivered = false;
         {
             const Held held(lookups.writing);
-            delivered = WriteAll(lookups.answers, bytes);
+            delivered = WriteAll(lookups.answers, bytes.data(), bytes.size());
         }
         if (!delivered) InterlockedExchange(&lookups.callerGone, 1);
     }
     return 0;
 }
 
+// Replaces the report file, unless the caller's time is up first.
+int ReplaceOutputFile(const OutputFileRequest& request) {
+    Win32FileAccess files(request.sentAt, request.allowed);
+    const std::string answer = EncodeOutputFileAnswer(ReplaceWhole(files, request.path, request.report));
+    return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), answer.data(), answer.size()) ? 0 : 1;
+}
+
 }  // namespace
 
 int RunFolderHelper() {
     const std::optional<std::string> request = ReadRequest(GetStdHandle(STD_INPUT_HANDLE));
-    const std::optional<std::vector<std::u16string>> paths = request ? DecodeFolderRequest(*request) : std::nullopt;
+    if (!request) return 2;
+    if (const std::optional<OutputFileRequest> write = DecodeOutputFileRequest(*request)) return ReplaceOutputFile(*write);
+    const std::optional<std::vector<std::u16string>> paths = DecodeFolderRequest(*request);
     if (!paths) return 2;
 
     Lookups lookups(ThisMachine(), *paths, GetStdHandle(STD_OUTPUT_HANDLE));

@@ -42,7 +42,9 @@ FakeSystemAccess Machine86(std::initializer_list<std::u16string> absent = {}) {
 }
 
 RunResult RunWith(std::vector<std::u16string_view> arguments, const SystemAccess& machine, FolderProber& folders) {
-    return RunCommand(ParseCommandLine(arguments), machine, FakeConsoleHost(), folders);
+    const Command command = ParseCommandLine(arguments);
+    const FakeConsoleHost host;
+    return RunCommand(command, machine, host, folders, Deadline(host, command.timeoutSeconds));
 }
 
 constexpr char kUnansweredLine[] = "APRSYS320_GUI = \\\\srv\\aspen\\GUI Not checked: no answer within 2 s\r\n";
@@ -136,7 +138,7 @@ TEST(Deadline, EveryFolderOfARunGoesOutInOneBatchAsTheDialogWouldAskThem) {
         EXPECT_EQ(ToUtf8(result.out), ToUtf8(ExpectedCheckAll(root)));
         ASSERT_EQ(folders.Batches().size(), 1u);
         EXPECT_EQ(folders.Batches()[0], dialogMachine.AttributeQueries());
-        EXPECT_EQ(folders.Deadlines(), std::vector<std::uint32_t>{c.deadline});
+        EXPECT_EQ(folders.Deadlines(), std::vector<std::uint32_t>{c.deadline * 1000});
     }
 }
 
@@ -148,7 +150,7 @@ TEST(Deadline, EveryCaseReadsAsTheDialogsBlockWhenItsFoldersAreAskedLater) {
         Command command;
         command.releases = {{c.label.c_str(), c.code}};
         command.layout = ReportLayout::SingleBlock;
-        const RunOutcome outcome = InspectMachine(command, machine, folders);
+        const RunOutcome outcome = InspectMachine(command, machine, folders, Deadline(FakeConsoleHost(), 10));
         ASSERT_EQ(outcome.inspections.size(), 1u) << c.name;
         EXPECT_EQ(ToUtf8(FormatReport(outcome.inspections[0])), ToUtf8(WithRoot(c.expected, root))) << c.name;
     }
