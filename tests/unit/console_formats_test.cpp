@@ -357,6 +357,27 @@ TEST(ReplaceWhole, WaitsForAReaderToLetGo) {
     EXPECT_LE(kReplaceRetries * kReplaceRetryPauseMs, 200u);
 }
 
+TEST(ReplaceWhole, AWriteThatEndsLateLeavesTheFileAsItWasAndNoTemporary) {
+    // The log: time, delete, write, time, move, then per retry time, move.
+    const struct {
+        const char* what;
+        std::size_t timeUpAt;
+        std::vector<std::uint32_t> moveErrors;
+    } cases[] = {
+        {"before anything", 1, {}},
+        {"while writing", 4, {}},
+        {"while a reader holds the file", 6, {32, 32, 32}},
+    };
+    for (const auto& c : cases) {
+        FakeFileAccess files;
+        files.files[kReport] = u"old";
+        files.timeUpAt = c.timeUpAt;
+        files.moveErrors = c.moveErrors;
+        EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), kErrorNotWithinDeadline) << c.what;
+        EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{kReport, u"old"}})) << c.what;
+    }
+}
+
 TEST(TemporaryFileFor, SitsBesideTheFileAndMatchesNoCollectorsPattern) {
     for (const char16_t* path : {u"x.prom", u"C:\\c\\x.json", u"\\\\srv\\s\\x.prom", u"C:x.prom", u"d/x.prom"}) {
         EXPECT_EQ(TemporaryFileFor(path), path + std::u16string(u".tallisk-tmp"));
