@@ -9,6 +9,7 @@
 #include "helper/folder_query_protocol.h"
 #include "host/win32_file_access.h"
 #include "host/win32_handles.h"
+#include "host/win32_standard_stream.h"
 #include "win32_system_access.h"
 
 namespace {
@@ -34,20 +35,6 @@ std::optional<std::string> ReadRequest(HANDLE input) {
         if (read == 0) return request;
         request.append(piece, read);
     }
-}
-
-bool WriteAll(HANDLE output, const void* bytes, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        DWORD written = 0;
-        if (!WriteFile(output, static_cast<const char*>(bytes) + done, static_cast<DWORD>(size - done), &written,
-                       nullptr) ||
-            written == 0) {
-            return false;
-        }
-        done += written;
-    }
-    return true;
 }
 
 // What the lookup threads share; it outlives them, since the helper's main
@@ -76,7 +63,7 @@ DWORD WINAPI LookUp(void* parameter) {
         bool delivered = false;
         {
             const Held held(lookups.writing);
-            delivered = WriteAll(lookups.answers, bytes.data(), bytes.size());
+            delivered = WriteBytes(lookups.answers, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) == 0;
         }
         if (!delivered) InterlockedExchange(&lookups.callerGone, 1);
     }
@@ -87,7 +74,7 @@ DWORD WINAPI LookUp(void* parameter) {
 int ReplaceOutputFile(const OutputFileRequest& request) {
     Win32FileAccess files(request.sentAt, request.allowed);
     const std::string answer = EncodeOutputFileAnswer(ReplaceWhole(files, request.path, request.report));
-    return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), answer.data(), answer.size()) ? 0 : 1;
+    return WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE), answer) == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "helper/helper_start.h"
 #include "host/win32_handles.h"
+#include "host/win32_standard_stream.h"
 
 static_assert(kDetachedProcess == DETACHED_PROCESS, "the flag is Windows'");
 
@@ -15,13 +16,6 @@ namespace {
 constexpr SIZE_T kConversationStackBytes = 64 * 1024;
 // A program's full name, with its terminating zero.
 constexpr DWORD kLongestProgramPath = 32768;
-
-// The error of the call that just failed; a call that failed without
-// saying why still failed.
-DWORD LastError() {
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
-}
 
 // The conversation, held by the thread that carries it and by the caller,
 // who stops waiting for it when its time is up; whichever lets go last
@@ -125,17 +119,6 @@ DWORD StartHelper(Conversation& conversation, UniqueHandle& requestWrite, Unique
     return 0;
 }
 
-bool WriteAll(HANDLE pipe, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        if (!WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0) {
-            return false;
-        }
-        bytes.remove_prefix(written);
-    }
-    return true;
-}
-
 // Takes the answer as it comes until it is whole or the helper has ended.
 void ReadAnswer(Conversation& conversation, HANDLE pipe) {
     char piece[4096];
@@ -160,7 +143,7 @@ DWORD WINAPI Converse(void* parameter) {
         conversation.notStarted = error;
         return 1;
     }
-    if (!WriteAll(requestWrite.get(), conversation.request)) return 1;
+    if (WriteBytes(requestWrite.get(), conversation.request) != 0) return 1;
     // The helper reads its request to the end.
     requestWrite.reset();
     ReadAnswer(conversation, answerRead.get());

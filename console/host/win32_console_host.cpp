@@ -4,6 +4,7 @@
 
 #include "helper/folder_query_protocol.h"
 #include "helper/win32_helper_conversation.h"
+#include "host/win32_handles.h"
 #include "host/win32_standard_stream.h"
 
 namespace {
@@ -24,13 +25,6 @@ constexpr std::uint32_t kAnswerTravelMs = 50;
 
 ULONGLONG FileTimeUnits(const FILETIME& time) {
     return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-}
-
-// The error of the call that just failed; a call that failed without
-// saying why still failed.
-DWORD LastError() {
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "host/win32_handles.h"
 #include "host/win32_standard_stream.h"
 
 static_assert(kErrorSharingViolation == ERROR_SHARING_VIOLATION && kErrorLockViolation == ERROR_LOCK_VIOLATION &&
@@ -11,13 +12,6 @@ static_assert(kErrorSharingViolation == ERROR_SHARING_VIOLATION && kErrorLockVio
 namespace {
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-// The error of the call that just failed; a call that failed without
-// saying why still failed.
-DWORD LastError() {
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
-}
 
 // Owns an open file.
 class File {
