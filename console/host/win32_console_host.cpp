@@ -19,6 +19,8 @@ struct LocalBuffer {
 
 bool IsLineBreakOrSpace(char16_t c) { return c == u'\r' || c == u'\n' || c == u' ' || c == u'\t'; }
 
+// The longest path Windows accepts, with its terminating zero.
+constexpr DWORD kLongestFullPath = 32768;
 constexpr ULONGLONG kFileTimeUnitsPerMillisecond = 10000;  // of 100 ns
 // How long the helper's answer about the report file may take to arrive.
 constexpr std::uint32_t kAnswerTravelMs = 50;
@@ -78,12 +80,11 @@ std::uint32_t Win32ConsoleHost::Ticks() const { return GetTickCount(); }
 std::uint32_t Win32ConsoleHost::WriteOutputFile(const std::u16string& path, std::u16string_view text,
                                                 std::uint32_t millisecondsLeft) {
     // The helper works in another folder: a relative name is made full here.
-    const auto* name = reinterpret_cast<const wchar_t*>(path.c_str());
-    const DWORD needed = GetFullPathNameW(name, 0, nullptr, nullptr);
-    if (needed == 0) return LastError();
-    std::u16string full(needed, u'\0');
-    const DWORD length = GetFullPathNameW(name, needed, reinterpret_cast<wchar_t*>(full.data()), nullptr);
-    if (length == 0 || length >= needed) return length == 0 ? LastError() : ERROR_INSUFFICIENT_BUFFER;
+    std::u16string full(kLongestFullPath, u'\0');
+    const DWORD length = GetFullPathNameW(reinterpret_cast<const wchar_t*>(path.c_str()), kLongestFullPath,
+                                          reinterpret_cast<wchar_t*>(full.data()), nullptr);
+    if (length == 0) return LastError();
+    if (length >= kLongestFullPath) return ERROR_FILENAME_EXCED_RANGE;
     full.resize(length);
     // The helper's time ends a little before this process's wait, so that
     // an answer sent in time arrives in time.
