@@ -27,7 +27,7 @@ struct Conversation {
     }
 
     wchar_t program[kLongestProgramPath] = {};
-    std::u16string commandLine;  // CreateProcessW may write into it
+    HelperStart start{};  // CreateProcessW may write into its command line
     wchar_t folder[MAX_PATH + 1] = {};  // the helper's current folder; empty: this one
     const std::string request;
     const std::size_t expected;
@@ -45,8 +45,8 @@ DWORD NameTheHelper(Conversation& conversation) {
     if (length == 0) return LastError();
     // A name that fills the buffer may have been cut short.
     if (length >= kLongestProgramPath) return ERROR_INSUFFICIENT_BUFFER;
-    conversation.commandLine =
-        HelperStartFor(std::u16string_view(reinterpret_cast<const char16_t*>(conversation.program), length)).commandLine;
+    conversation.start =
+        HelperStartFor(std::u16string_view(reinterpret_cast<const char16_t*>(conversation.program), length));
     const UINT folderLength = GetSystemDirectoryW(conversation.folder, MAX_PATH + 1);
     if (folderLength == 0 || folderLength > MAX_PATH) conversation.folder[0] = L'\0';
     return 0;
@@ -107,9 +107,11 @@ DWORD StartHelper(Conversation& conversation, UniqueHandle& requestWrite, Unique
     startup.hStdOutput = answerWrite.get();
     startup.hStdError = nul.get();
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(conversation.program, reinterpret_cast<wchar_t*>(conversation.commandLine.data()), nullptr, nullptr, TRUE,
-                        kDetachedProcess, nullptr, conversation.folder[0] != L'\0' ? conversation.folder : nullptr,
-                        &startup, &started)) {
+    // The flags come from HelperStartFor alone, where they can be checked
+    // without Windows.
+    if (!CreateProcessW(conversation.program, reinterpret_cast<wchar_t*>(conversation.start.commandLine.data()),
+                        nullptr, nullptr, TRUE, conversation.start.creationFlags, nullptr,
+                        conversation.folder[0] != L'\0' ? conversation.folder : nullptr, &startup, &started)) {
         return LastError();
     }
     CloseHandle(started.hThread);
