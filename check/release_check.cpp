@@ -51,6 +51,12 @@ void MarkUnanswered(ValueInspection& value, std::uint32_t waitedSeconds) {
     value.waitedSeconds = waitedSeconds;
 }
 
+void MarkNotAsked(ValueInspection& value, std::uint32_t error) {
+    value.state = ValueState::NotChecked;
+    value.detail = ValueDetail::HelperNotStarted;
+    value.error = error;
+}
+
 const std::vector<std::u16string>& ValueNameFormats() {
     if (s_valueNameFormats.empty()) {
         s_valueNameFormats.assign(kValueNameTemplates.begin(), kValueNameTemplates.end());
@@ -128,7 +134,13 @@ std::u16string FormatReport(const ReleaseInspection& inspection) {
         case ValueState::NotChecked:
             // Not "Not a directory": the folder may well be there.
             block.append(value.name).append(u" = ").append(ShownInReport(value.path));
-            block.append(u" Not checked: no answer within ").append(DecimalText(value.waitedSeconds)).append(u" s");
+            if (value.detail == ValueDetail::HelperNotStarted) {
+                block.append(u" Not checked: the folder helper could not start (error ")
+                    .append(DecimalText(value.error.value_or(0)))
+                    .append(u")");
+            } else {
+                block.append(u" Not checked: no answer within ").append(DecimalText(value.waitedSeconds)).append(u" s");
+            }
             block.append(kLineEnd);
             break;
         }

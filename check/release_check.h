@@ -14,7 +14,7 @@ enum class ValueState {
     Ok,             // a readable string naming an existing folder
     NotFound,       // key not open, value missing or not a readable string
     NotADirectory,  // a readable string, but no folder of that name
-    NotChecked,     // a readable full path whose folder query got no answer in time
+    NotChecked,     // a readable full path whose folder query got no answer in time, or was never made
 };
 
 struct ValueInspection {
@@ -77,8 +77,11 @@ ReleaseInspection InspectValues(std::u16string_view label, std::int32_t code, co
 bool AwaitsFolderAnswer(const ValueInspection& value);
 // Settles a value awaiting its answer with the folder query's answer...
 void JudgeFolder(ValueInspection& value, const AttributeQuery& answer);
-// ... or with none: no answer came within waitedSeconds.
+// ... or with none: no answer came within waitedSeconds ...
 void MarkUnanswered(ValueInspection& value, std::uint32_t waitedSeconds);
+// ... or the folder was never asked about: the folder helper could not be
+// started, for the Windows error given.
+void MarkNotAsked(ValueInspection& value, std::uint32_t error);
 
 // The report block: CR LF-terminated lines naming the release and each
 // problem or value not checked, or "No problems found." when every value was

@@ -58,6 +58,8 @@ const char* ValueDetailName(ValueDetail detail) {
         return "error";
     case ValueDetail::TimedOut:
         return "timed out";
+    case ValueDetail::HelperNotStarted:
+        return "helper not started";
     }
     return "error";
 }

@@ -30,8 +30,10 @@ enum class ValueDetail {
     Unreachable,   // a network path that could not be reached
     Error,         // the attribute query failed for another reason
 
-    // A readable full path whose folder query got no answer in time.
+    // A readable full path whose folder query got no answer in time...
     TimedOut,
+    // ... or was never made: the folder helper could not be started.
+    HelperNotStarted,
 };
 
 // The name scripts see: "key missing", "wrong type", "is a file", ...;

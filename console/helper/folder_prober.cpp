@@ -1,13 +1,12 @@
 #include "helper/folder_prober.h"
 
-std::vector<std::optional<AttributeQuery>> FoldersInTurn::Ask(const std::vector<std::u16string>& paths,
-                                                              std::uint32_t /*deadlineSeconds*/) {
-    std::vector<std::optional<AttributeQuery>> answers(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) answers[i] = system_.FileAttributes(paths[i]);
+FolderAnswers FoldersInTurn::Ask(const std::vector<std::u16string>& paths, std::uint32_t /*millisecondsLeft*/) {
+    FolderAnswers answers{std::vector<std::optional<AttributeQuery>>(paths.size())};
+    for (std::size_t i = 0; i < paths.size(); ++i) answers.answers[i] = system_.FileAttributes(paths[i]);
     return answers;
 }
 
-void SettleFolders(std::vector<ReleaseInspection>& inspections, FolderProber& prober, std::uint32_t deadlineSeconds) {
+void SettleFolders(std::vector<ReleaseInspection>& inspections, FolderProber& prober, const Deadline& deadline) {
     std::size_t count = 0;
     for (const ReleaseInspection& inspection : inspections) {
         for (const ValueInspection& value : inspection.values) count += AwaitsFolderAnswer(value) ? 1 : 0;
@@ -23,12 +22,15 @@ void SettleFolders(std::vector<ReleaseInspection>& inspections, FolderProber& pr
             paths[next++] = value.path;
         }
     }
-    const std::vector<std::optional<AttributeQuery>> answers = prober.Ask(paths, deadlineSeconds);
+    const FolderAnswers asked = prober.Ask(paths, deadline.MillisecondsLeft());
+    const std::vector<std::optional<AttributeQuery>>& answers = asked.answers;
     for (std::size_t i = 0; i < awaiting.size(); ++i) {
         if (i < answers.size() && answers[i]) {
             JudgeFolder(*awaiting[i], *answers[i]);
+        } else if (asked.notAsked != 0) {
+            MarkNotAsked(*awaiting[i], asked.notAsked);
         } else {
-            MarkUnanswered(*awaiting[i], deadlineSeconds);
+            MarkUnanswered(*awaiting[i], deadline.Seconds());
         }
     }
 }

@@ -9,16 +9,24 @@
 #include <vector>
 
 #include "release_check.h"
+#include "run/deadline.h"
 #include "system_access.h"
+
+struct FolderAnswers {
+    // answers[i] answers paths[i] of the question; none when it had not come
+    // in time.
+    std::vector<std::optional<AttributeQuery>> answers;
+    // The Windows error that kept the paths from being asked about at all
+    // (the helper could not be started); 0 when they were asked.
+    std::uint32_t notAsked = 0;
+};
 
 class FolderProber {
 public:
     virtual ~FolderProber() = default;
-    // The attributes of every path, asked about together. answers[i] is the
-    // answer for paths[i], or none when it had not come deadlineSeconds
-    // after the process started (or could not be asked for at all).
-    virtual std::vector<std::optional<AttributeQuery>> Ask(const std::vector<std::u16string>& paths,
-                                                           std::uint32_t deadlineSeconds) = 0;
+    // The attributes of every path, asked about together, awaited for at
+    // most millisecondsLeft.
+    virtual FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t millisecondsLeft) = 0;
 };
 
 // Asks the machine about one folder after another and waits as long as each
@@ -26,15 +34,15 @@ public:
 class FoldersInTurn final : public FolderProber {
 public:
     explicit FoldersInTurn(const SystemAccess& system) : system_(system) {}
-    std::vector<std::optional<AttributeQuery>> Ask(const std::vector<std::u16string>& paths,
-                                                   std::uint32_t deadlineSeconds) override;
+    FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t millisecondsLeft) override;
 
 private:
     const SystemAccess& system_;
 };
 
 // Settles every value of the inspections that awaits its folder's answer:
-// their folders are asked about in one batch, and each value is judged on its
-// answer, or marked as not checked within deadlineSeconds. The report order
-// is the inspections' own, whatever order the answers came in.
-void SettleFolders(std::vector<ReleaseInspection>& inspections, FolderProber& prober, std::uint32_t deadlineSeconds);
+// their folders are asked about in one batch with the time left until the
+// deadline, and each value is judged on its answer, or marked as not
+// checked: unanswered within the deadline, or never asked about. The report
+// order is the inspections' own, whatever order the answers came in.
+void SettleFolders(std::vector<ReleaseInspection>& inspections, FolderProber& prober, const Deadline& deadline);

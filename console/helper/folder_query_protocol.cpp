@@ -3,6 +3,7 @@
 namespace {
 
 constexpr std::string_view kRequestMagic = "TLQ1";
+constexpr std::string_view kOutputFileMagic = "TLW1";
 
 void PutNumber(std::string& out, std::uint32_t number) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((number >> shift) & 0xFF));
@@ -29,15 +30,18 @@ public:
         return number;
     }
 
-    std::optional<std::u16string> Text(std::uint32_t units) {
-        if (bytes_.size() / 2 < units) return std::nullopt;
-        std::u16string text(units, u'\0');
+    // A length of at most longest units and as many units after it, into
+    // text; false when the bytes hold no such text.
+    bool CountedText(std::uint32_t longest, std::u16string& text) {
+        const std::optional<std::uint32_t> units = Number();
+        if (!units || *units > longest || bytes_.size() / 2 < *units) return false;
+        text.resize(*units);
         const auto* data = reinterpret_cast<const unsigned char*>(bytes_.data());
-        for (std::uint32_t i = 0; i < units; ++i) {
+        for (std::uint32_t i = 0; i < *units; ++i) {
             text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
         }
-        bytes_.remove_prefix(2 * std::size_t{units});
-        return text;
+        bytes_.remove_prefix(2 * std::size_t{*units});
+        return true;
     }
 
     bool Starts(std::string_view prefix) {
@@ -46,41 +50,39 @@ public:
         return true;
     }
 
+    std::size_t Left() const { return bytes_.size(); }
     bool AtEnd() const { return bytes_.empty(); }
 
 private:
     std::string_view bytes_;
 };
 
+void PutText(std::string& out, std::u16string_view text) {
+    PutNumber(out, static_cast<std::uint32_t>(text.size()));
+    for (const char16_t unit : text) {
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>(unit >> 8));
+    }
+}
+
 }  // namespace
 
 std::string EncodeFolderRequest(const std::vector<std::u16string>& paths) {
     std::string out(kRequestMagic);
     PutNumber(out, static_cast<std::uint32_t>(paths.size()));
-    for (const std::u16string& path : paths) {
-        PutNumber(out, static_cast<std::uint32_t>(path.size()));
-        for (const char16_t unit : path) {
-            out.push_back(static_cast<char>(unit & 0xFF));
-            out.push_back(static_cast<char>(unit >> 8));
-        }
-    }
+    for (const std::u16string& path : paths) PutText(out, path);
     return out;
 }
 
 std::optional<std::vector<std::u16string>> DecodeFolderRequest(std::string_view bytes) {
-    if (bytes.size() > kLargestFolderRequest) return std::nullopt;
     RequestReader reader(bytes);
     if (!reader.Starts(kRequestMagic)) return std::nullopt;
     const std::optional<std::uint32_t> count = reader.Number();
-    if (!count || *count > kMostFolderQueries) return std::nullopt;
-    std::vector<std::u16string> paths;
-    paths.reserve(*count);
-    for (std::uint32_t i = 0; i < *count; ++i) {
-        const std::optional<std::uint32_t> units = reader.Number();
-        if (!units || *units > kLongestQueriedPath) return std::nullopt;
-        std::optional<std::u16string> path = reader.Text(*units);
-        if (!path) return std::nullopt;
-        paths.push_back(std::move(*path));
+    // Every path takes at least its length's four bytes.
+    if (!count || *count > reader.Left() / 4) return std::nullopt;
+    std::vector<std::u16string> paths(*count);
+    for (std::u16string& path : paths) {
+        if (!reader.CountedText(kLongestQueriedPath, path)) return std::nullopt;
     }
     if (!reader.AtEnd()) return std::nullopt;
     return paths;
@@ -96,4 +98,38 @@ FolderAnswerBytes EncodeFolderAnswer(const FolderAnswer& answer) {
 
 FolderAnswer DecodeFolderAnswer(const FolderAnswerBytes& bytes) {
     return {NumberAt(bytes.data()), {NumberAt(bytes.data() + 4), NumberAt(bytes.data() + 8)}};
+}
+
+std::string EncodeOutputFileRequest(const OutputFileRequest& request) {
+    std::string out(kOutputFileMagic);
+    PutNumber(out, request.sentAt);
+    PutNumber(out, request.allowed);
+    PutText(out, request.path);
+    PutText(out, request.report);
+    return out;
+}
+
+std::optional<OutputFileRequest> DecodeOutputFileRequest(std::string_view bytes) {
+    RequestReader reader(bytes);
+    if (!reader.Starts(kOutputFileMagic)) return std::nullopt;
+    const std::optional<std::uint32_t> sentAt = reader.Number();
+    const std::optional<std::uint32_t> allowed = reader.Number();
+    if (!sentAt || !allowed) return std::nullopt;
+    OutputFileRequest request{*sentAt, *allowed, {}, {}};
+    if (!reader.CountedText(kLongestQueriedPath, request.path) || !reader.CountedText(UINT32_MAX, request.report) ||
+        !reader.AtEnd()) {
+        return std::nullopt;
+    }
+    return request;
+}
+
+std::string EncodeOutputFileAnswer(std::uint32_t error) {
+    std::string out;
+    PutNumber(out, error);
+    return out;
+}
+
+std::optional<std::uint32_t> DecodeOutputFileAnswer(std::string_view bytes) {
+    if (bytes.size() != kOutputFileAnswerBytes) return std::nullopt;
+    return NumberAt(reinterpret_cast<const unsigned char*>(bytes.data()));
 }

@@ -1,11 +1,20 @@
-// What tallisk-check and its folder helper process say to each other
-// through their anonymous pipes. The request carries the paths (never the
-// command line, which other users of the machine can read); each answer
-// names the request entry it answers, so answers may come in any order.
+// What tallisk-check and its helper process say to each other through
+// their anonymous pipes. The request carries the paths (never the command
+// line, which other users of the machine can read); each answer names the
+// request entry it answers, so answers may come in any order. A request
+// holds any number of paths: the helper takes what its own caller sends.
 //
 //   request: "TLQ1", count, then per path: its length in UTF-16 units and
 //            the units; little-endian 32-bit numbers, UTF-16LE text
 //   answer:  index, attribute bits, Windows error; 12 bytes
+//
+// The helper also writes the report file, so that a file server that never
+// answers holds up the helper rather than tallisk-check:
+//
+//   request: "TLW1", the tick count when sent, the milliseconds allowed from
+//            then, the file's full path and the report, each text as its
+//            length in units and the units
+//   answer:  the Windows error, 0 when the file was replaced; 4 bytes
 #pragma once
 
 #include <array>
@@ -18,17 +27,13 @@
 
 #include "system_access.h"
 
-// Far beyond what a run asks (four values for each known release), and a
-// bound on what a helper reads and keeps.
-inline constexpr std::uint32_t kMostFolderQueries = 1024;
 // The longest path Windows accepts, in UTF-16 units.
 inline constexpr std::uint32_t kLongestQueriedPath = 32767;
-inline constexpr std::size_t kLargestFolderRequest = 1024 * 1024;
 
 std::string EncodeFolderRequest(const std::vector<std::u16string>& paths);
 
 // The paths of a whole request; none when bytes are not exactly one
-// well-formed request within the bounds above.
+// well-formed request of paths no longer than kLongestQueriedPath.
 std::optional<std::vector<std::u16string>> DecodeFolderRequest(std::string_view bytes);
 
 struct FolderAnswer {
@@ -41,3 +46,19 @@ using FolderAnswerBytes = std::array<unsigned char, kFolderAnswerBytes>;
 
 FolderAnswerBytes EncodeFolderAnswer(const FolderAnswer& answer);
 FolderAnswer DecodeFolderAnswer(const FolderAnswerBytes& bytes);
+
+struct OutputFileRequest {
+    std::uint32_t sentAt;       // the tick count
+    std::uint32_t allowed;      // milliseconds from sentAt
+    std::u16string path;        // full
+    std::u16string report;
+};
+
+std::string EncodeOutputFileRequest(const OutputFileRequest& request);
+// None when bytes are not exactly one well-formed request.
+std::optional<OutputFileRequest> DecodeOutputFileRequest(std::string_view bytes);
+
+inline constexpr std::size_t kOutputFileAnswerBytes = 4;
+std::string EncodeOutputFileAnswer(std::uint32_t error);
+// The error of a whole answer; none for anything else.
+std::optional<std::uint32_t> DecodeOutputFileAnswer(std::string_view bytes);

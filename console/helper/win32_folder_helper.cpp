@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "helper/folder_query_protocol.h"
+#include "host/win32_file_access.h"
 #include "host/win32_handles.h"
+#include "host/win32_standard_stream.h"
 #include "win32_system_access.h"
 
 namespace {
@@ -19,8 +21,8 @@ constexpr std::size_t kMostLookupsAtOnce = 16;
 constexpr SIZE_T kLookupStackBytes = 256 * 1024;
 static_assert(kMostLookupsAtOnce <= MAXIMUM_WAIT_OBJECTS, "one wait covers every lookup thread");
 
-// The whole request, read until the checker closes its end; none when it
-// is larger than any request can be, or the pipe fails otherwise.
+// The whole request, read until the checker closes its end; none when the
+// pipe fails otherwise.
 std::optional<std::string> ReadRequest(HANDLE input) {
     std::string request;
     char piece[4096];
@@ -31,22 +33,8 @@ std::optional<std::string> ReadRequest(HANDLE input) {
             return std::nullopt;
         }
         if (read == 0) return request;
-        if (request.size() + read > kLargestFolderRequest) return std::nullopt;
         request.append(piece, read);
     }
-}
-
-bool WriteAll(HANDLE output, const FolderAnswerBytes& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        if (!WriteFile(output, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr) ||
-            written == 0) {
-            return false;
-        }
-        done += written;
-    }
-    return true;
 }
 
 // What the lookup threads share; it outlives them, since the helper's main
@@ -75,18 +63,27 @@ DWORD WINAPI LookUp(void* parameter) {
         bool delivered = false;
         {
             const Held held(lookups.writing);
-            delivered = WriteAll(lookups.answers, bytes);
+            delivered = WriteBytes(lookups.answers, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) == 0;
         }
         if (!delivered) InterlockedExchange(&lookups.callerGone, 1);
     }
     return 0;
 }
 
+// Replaces the report file, unless the caller's time is up first.
+int ReplaceOutputFile(const OutputFileRequest& request) {
+    Win32FileAccess files(request.sentAt, request.allowed);
+    const std::string answer = EncodeOutputFileAnswer(ReplaceWhole(files, request.path, request.report));
+    return WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE), answer) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int RunFolderHelper() {
     const std::optional<std::string> request = ReadRequest(GetStdHandle(STD_INPUT_HANDLE));
-    const std::optional<std::vector<std::u16string>> paths = request ? DecodeFolderRequest(*request) : std::nullopt;
+    if (!request) return 2;
+    if (const std::optional<OutputFileRequest> write = DecodeOutputFileRequest(*request)) return ReplaceOutputFile(*write);
+    const std::optional<std::vector<std::u16string>> paths = DecodeFolderRequest(*request);
     if (!paths) return 2;
 
     Lookups lookups(ThisMachine(), *paths, GetStdHandle(STD_OUTPUT_HANDLE));

@@ -10,11 +10,14 @@
 // number of threads at once, and writes each answer to its standard output
 // as soon as it has it. It stops taking up new paths once the checker has
 // gone, and ends by itself when the lookups it started have returned.
+//
+// Asked to write the report file instead, it replaces it whole (ReplaceWhole)
+// unless the time it was given has run out first, and answers with the
+// result: a file server that never answers then holds up the helper, never
+// the checker, and a late write leaves the file as it was.
 #pragma once
 
-#include <string_view>
-
-inline constexpr std::u16string_view kFolderHelperSwitch = u"--folder-helper";
+#include "helper/helper_start.h"
 
 // The helper's exit status: 0 when every answer was delivered, 1 when the
 // checker went away first, 2 for a request it could not read.

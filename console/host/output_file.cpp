@@ -15,9 +15,11 @@ bool IsPassing(std::uint32_t error) {
 std::u16string TemporaryFileFor(const std::u16string& path) { return Joined({path, u".tallisk-tmp"}); }
 
 std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u16string_view text) {
+    if (files.TimeIsUp()) return kErrorNotWithinDeadline;
     const std::u16string temporary = TemporaryFileFor(path);
     files.Delete(temporary);
-    const FileAccess::Written written = files.WriteNew(temporary, text);
+    FileAccess::Written written = files.WriteNew(temporary, text);
+    if (written.error == 0 && files.TimeIsUp()) written.error = kErrorNotWithinDeadline;
     if (written.error != 0) {
         if (written.created) files.Delete(temporary);
         return written.error;
@@ -25,6 +27,10 @@ std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u
     std::uint32_t error = files.MoveReplacing(temporary, path);
     for (std::uint32_t retry = 0; error != 0 && IsPassing(error) && retry < kReplaceRetries; ++retry) {
         files.Pause(kReplaceRetryPauseMs);
+        if (files.TimeIsUp()) {
+            error = kErrorNotWithinDeadline;
+            break;
+        }
         error = files.MoveReplacing(temporary, path);
     }
     if (error != 0) files.Delete(temporary);

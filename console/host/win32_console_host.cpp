@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
-#include "host/output_file.h"
+#include "helper/folder_query_protocol.h"
+#include "helper/win32_helper_conversation.h"
+#include "host/win32_handles.h"
 #include "host/win32_standard_stream.h"
-#include "host/win32_file_access.h"
 
 namespace {
 
@@ -17,6 +18,16 @@ struct LocalBuffer {
 };
 
 bool IsLineBreakOrSpace(char16_t c) { return c == u'\r' || c == u'\n' || c == u' ' || c == u'\t'; }
+
+// The longest path Windows accepts, with its terminating zero.
+constexpr DWORD kLongestFullPath = 32768;
+constexpr ULONGLONG kFileTimeUnitsPerMillisecond = 10000;  // of 100 ns
+// How long the helper's answer about the report file may take to arrive.
+constexpr std::uint32_t kAnswerTravelMs = 50;
+
+ULONGLONG FileTimeUnits(const FILETIME& time) {
+    return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}
 
 }  // namespace
 
@@ -52,7 +63,35 @@ UtcTime Win32ConsoleHost::Now() const {
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
-std::uint32_t Win32ConsoleHost::WriteOutputFile(const std::u16string& path, std::u16string_view text) {
-    Win32FileAccess files;
-    return ReplaceWhole(files, path, text);
+std::uint32_t Win32ConsoleHost::MillisecondsSinceStart() const {
+    FILETIME created{}, exited{}, kernel{}, user{}, now{};
+    GetSystemTimeAsFileTime(&now);
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    const ULONGLONG createdUnits = FileTimeUnits(created);
+    const ULONGLONG nowUnits = FileTimeUnits(now);
+    // A clock set back since the start leaves nothing spent.
+    if (nowUnits <= createdUnits) return 0;
+    const ULONGLONG spent = (nowUnits - createdUnits) / kFileTimeUnitsPerMillisecond;
+    return spent > MAXDWORD ? MAXDWORD : static_cast<DWORD>(spent);
+}
+
+std::uint32_t Win32ConsoleHost::Ticks() const { return GetTickCount(); }
+
+std::uint32_t Win32ConsoleHost::WriteOutputFile(const std::u16string& path, std::u16string_view text,
+                                                std::uint32_t millisecondsLeft) {
+    // The helper works in another folder: a relative name is made full here.
+    std::u16string full(kLongestFullPath, u'\0');
+    const DWORD length = GetFullPathNameW(reinterpret_cast<const wchar_t*>(path.c_str()), kLongestFullPath,
+                                          reinterpret_cast<wchar_t*>(full.data()), nullptr);
+    if (length == 0) return LastError();
+    if (length >= kLongestFullPath) return ERROR_FILENAME_EXCED_RANGE;
+    full.resize(length);
+    // The helper's time ends a little before this process's wait, so that
+    // an answer sent in time arrives in time.
+    const std::uint32_t helperTime = millisecondsLeft > kAnswerTravelMs ? millisecondsLeft - kAnswerTravelMs : 0;
+    const HelperReply reply = AskHelper(
+        EncodeOutputFileRequest({GetTickCount(), helperTime, std::move(full), std::u16string(text)}),
+        kOutputFileAnswerBytes, millisecondsLeft);
+    if (reply.notStarted != 0) return reply.notStarted;
+    return DecodeOutputFileAnswer(reply.answer).value_or(kErrorNotWithinDeadline);
 }

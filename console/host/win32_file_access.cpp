@@ -2,21 +2,16 @@
 
 #include <windows.h>
 
+#include "host/win32_handles.h"
 #include "host/win32_standard_stream.h"
 
-static_assert(kErrorSharingViolation == ERROR_SHARING_VIOLATION && kErrorLockViolation == ERROR_LOCK_VIOLATION,
+static_assert(kErrorSharingViolation == ERROR_SHARING_VIOLATION && kErrorLockViolation == ERROR_LOCK_VIOLATION &&
+                  kErrorNotWithinDeadline == ERROR_TIMEOUT,
               "the error codes are Windows'");
 
 namespace {
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-// The error of the call that just failed; a call that failed without
-// saying why still failed.
-DWORD LastError() {
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
-}
 
 // Owns an open file.
 class File {
@@ -60,3 +55,7 @@ std::uint32_t Win32FileAccess::Delete(const std::u16string& path) {
 }
 
 void Win32FileAccess::Pause(std::uint32_t milliseconds) { Sleep(milliseconds); }
+
+// The tick count is the machine's, so the caller's sentAt holds here too;
+// the difference is taken modulo 2^32, across its wrap.
+bool Win32FileAccess::TimeIsUp() const { return GetTickCount() - sentAt_ >= allowed_; }

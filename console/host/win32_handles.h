@@ -6,6 +6,13 @@
 #include <memory>
 #include <type_traits>
 
+// The error of the call that just failed; a call that failed without
+// saying why still failed.
+inline DWORD LastError() {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
+}
+
 struct HandleCloser {
     void operator()(HANDLE handle) const { CloseHandle(handle); }
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/win32_handles.h"
 #include "report_text.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
@@ -13,13 +14,6 @@ namespace {
 // Older consoles refuse large single writes; a chunk never splits a
 // surrogate pair, so each chunk is whole text.
 constexpr std::size_t kConsoleChunkUnits = 8192;
-
-// The error of the call that just failed; a call that failed without
-// saying why still failed.
-DWORD LastError() {
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
-}
 
 DWORD WriteConsoleText(HANDLE console, std::u16string_view text) {
     while (!text.empty()) {
@@ -36,7 +30,9 @@ DWORD WriteConsoleText(HANDLE console, std::u16string_view text) {
     return ERROR_SUCCESS;
 }
 
-DWORD WriteBytes(HANDLE file, std::string_view bytes) {
+}  // namespace
+
+std::uint32_t WriteBytes(void* file, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) return LastError();
@@ -45,8 +41,6 @@ DWORD WriteBytes(HANDLE file, std::string_view bytes) {
     }
     return ERROR_SUCCESS;
 }
-
-}  // namespace
 
 // Encodes through a buffer on the stack, so that writing allocates nothing
 // and so cannot fail for want of memory once the text is made.

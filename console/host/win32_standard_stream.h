@@ -13,6 +13,10 @@
 // Windows error that stopped the write.
 std::uint32_t WriteStandard(StandardStream stream, std::u16string_view text);
 
+// Writes bytes to an open file or pipe in full; 0 or the Windows error that
+// stopped it.
+std::uint32_t WriteBytes(void* file, std::string_view bytes);
+
 // Writes text to an open file as UTF-8, allocating nothing; 0 or the
 // Windows error that stopped it.
 std::uint32_t WriteUtf8(void* file, std::u16string_view text);

@@ -42,7 +42,8 @@ ExitStatus StatusFor(OutputFormat format, Verdict verdict) {
     return nagios ? kNagiosUnknown : kExitFailure;
 }
 
-RunOutcome InspectMachine(const Command& command, const SystemAccess& system, FolderProber& folders) {
+RunOutcome InspectMachine(const Command& command, const SystemAccess& system, FolderProber& folders,
+                          const Deadline& deadline) {
     RunOutcome outcome;
     outcome.inspections.reserve(command.releases.size());
     for (const RunRelease& release : command.releases) {
@@ -65,22 +66,17 @@ RunOutcome InspectMachine(const Command& command, const SystemAccess& system, Fo
     }
     // Last, once the registry has been read: the folders' answers are
     // awaited until the deadline.
-    SettleFolders(outcome.inspections, folders, command.timeoutSeconds);
+    SettleFolders(outcome.inspections, folders, deadline);
     return outcome;
-}
-
-RunOutcome InspectMachine(const Command& command, const SystemAccess& system) {
-    FoldersInTurn folders(system);
-    return InspectMachine(command, system, folders);
 }
 
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host) {
     FoldersInTurn folders(system);
-    return RunCommand(command, system, host, folders);
+    return RunCommand(command, system, host, folders, Deadline(host, command.timeoutSeconds));
 }
 
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host,
-                     FolderProber& folders) {
+                     FolderProber& folders, const Deadline& deadline) {
     switch (command.action) {
     case Action::Help:
         return {HelpText(), {}, kExitNoProblem};
@@ -97,7 +93,7 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
 
     // The clock is read as the check starts.
     const UtcTime checkedAt = host.Now();
-    const RunOutcome outcome = InspectMachine(command, system, folders);
+    const RunOutcome outcome = InspectMachine(command, system, folders, deadline);
     // Judged once here; every form below only words it.
     const Verdict verdict = VerdictOf(outcome);
     const RunReport report{command, outcome, verdict, host.ComputerName(), checkedAt};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "run/command_line.h"
+#include "run/deadline.h"
 #include "host/console_host.h"
 #include "helper/folder_prober.h"
 #include "run/run_outcome.h"
@@ -37,13 +38,13 @@ struct RunResult {
 // Inspects what the command covers: the releases it names (or all), and
 // what else the run must report on. The registry is read for every release
 // first; then folders asks about all their folders at once, waiting only
-// until the command's timeout. Without folders, each folder is asked about
-// in turn and awaited however long it takes.
-RunOutcome InspectMachine(const Command& command, const SystemAccess& system, FolderProber& folders);
-RunOutcome InspectMachine(const Command& command, const SystemAccess& system);
+// until the deadline.
+RunOutcome InspectMachine(const Command& command, const SystemAccess& system, FolderProber& folders,
+                          const Deadline& deadline);
 
 // Reads the clock and the computer name from host, for the forms that tell
-// them.
+// them. Without folders, each folder is asked about in turn and awaited
+// however long it takes, under a deadline from the command's timeout.
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host,
-                     FolderProber& folders);
+                     FolderProber& folders, const Deadline& deadline);
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host);

@@ -46,15 +46,28 @@ const char* VerdictName(Verdict verdict) {
 
 std::u16string NotCheckedSummary(const RunOutcome& outcome) {
     std::u16string summary;
-    if (const std::size_t values = outcome.ValuesNotChecked()) {
+    // The values without an answer, then those never asked about: a run has
+    // one helper, so these share one error.
+    for (const bool notAsked : {false, true}) {
         std::u16string names;
+        std::size_t count = 0;
+        std::uint32_t error = 0;
         for (const ReleaseInspection& inspection : outcome.inspections) {
             for (const ValueInspection& value : inspection.values) {
-                if (value.state == ValueState::NotChecked) AppendPart(names, Joined({inspection.label, u": ", value.name}));
+                if (value.state != ValueState::NotChecked ||
+                    (value.detail == ValueDetail::HelperNotStarted) != notAsked) {
+                    continue;
+                }
+                AppendPart(names, Joined({inspection.label, u": ", value.name}));
+                ++count;
+                error = value.error.value_or(0);
             }
         }
-        AppendPart(summary, Joined({CountedText(values, u"folder query", u"folder queries"), u" got no answer in time (",
-                                    names, u")"}));
+        if (count == 0) continue;
+        const std::u16string queries = CountedText(count, u"folder query", u"folder queries");
+        AppendPart(summary, notAsked ? Joined({u"the folder helper could not start (error ", DecimalText(error),
+                                               u"): ", queries, u" not made (", names, u")"})
+                                     : Joined({queries, u" got no answer in time (", names, u")"}));
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
         AppendPart(summary, Joined({u"setup record ", FormatWithCode(u"ASPENPLUS%3d", record.code), u" (",

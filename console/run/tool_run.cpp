@@ -11,14 +11,21 @@
 
 namespace {
 
+// Writing the report file may take this long past the deadline.
+constexpr std::uint32_t kOutputFileGraceMs = 300;
+
 // Why the report could not be written: where to ("standard output", or
 // the file as given, quoted with control characters shown as '?' so that
 // it stays one line) and the system's reason.
-std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_t error, const ConsoleHost& host) {
+std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_t error, const ConsoleHost& host,
+                            const Deadline& deadline) {
     std::u16string text = u"could not write ";
     if (quoted) text.push_back(u'"');
     for (const char16_t unit : where) text.push_back(BreaksReportLine(unit) ? u'?' : unit);
     if (quoted) text.push_back(u'"');
+    if (error == kErrorNotWithinDeadline) {
+        return text.append(u" within the deadline (").append(DecimalText(deadline.Seconds())).append(u" s)");
+    }
     const std::u16string message = host.ErrorMessage(error);
     if (!message.empty()) text.append(u": ").append(message);
     text.append(u" (error ").append(DecimalText(error)).append(u")");
@@ -68,12 +75,15 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
     try {
         const Command command = ParseCommandLine(arguments);
         nagios = command.format == OutputFormat::Nagios;
-        const RunResult result = RunCommand(command, system, host, folders);
+        const Deadline deadline(host, command.timeoutSeconds);
+        const RunResult result = RunCommand(command, system, host, folders, deadline);
         // --output: the report replaces the file only once the check has
         // its verdict; usage errors and failures leave the file as it was.
         if (command.action == Action::Check && !command.outputFile.empty()) {
-            if (const std::uint32_t error = host.WriteOutputFile(command.outputFile, result.out)) {
-                const std::u16string reason = WriteFailure(command.outputFile, true, error, host);
+            const std::uint32_t error =
+                host.WriteOutputFile(command.outputFile, result.out, deadline.MillisecondsLeft(kOutputFileGraceMs));
+            if (error != 0) {
+                const std::u16string reason = WriteFailure(command.outputFile, true, error, host, deadline);
                 if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(reason));
                 WriteQuietly(host, StandardStream::Error, ErrorLine(reason));
                 return kExitFailure;
@@ -83,7 +93,7 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
         }
         outputStarted = true;
         if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
-            host.Write(StandardStream::Error, ErrorLine(WriteFailure(u"to standard output", false, error, host)));
+            host.Write(StandardStream::Error, ErrorLine(WriteFailure(u"to standard output", false, error, host, deadline)));
             return kExitFailure;
         }
         // Standard output holds the verdict now: its explanation is written

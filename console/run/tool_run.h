@@ -16,9 +16,11 @@
 // can be: standard error may be gone too); a report that could not be
 // written gives 3 and the system's reason. With --output the report
 // replaces that file instead, whole, and only when the check reached its
-// verdict; a file that could not be replaced gives 3, the file untouched.
-// Folders are asked about through folders, which waits for them only until
-// the run's timeout; without it, each is awaited in turn.
+// verdict; a file that could not be replaced gives 3, the file untouched,
+// and so does one not replaced within 0.3 s past the deadline. The deadline
+// is the run's timeout counted from the process's creation by host's
+// clock. Folders are asked about through folders, which waits for them only
+// until the deadline; without it, each is awaited in turn.
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
             FolderProber& folders);
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host);

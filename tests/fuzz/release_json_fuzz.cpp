@@ -19,7 +19,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kValueStates = static_cast<int>(ValueState::NotChecked) + 1;
-constexpr int kValueDetails = static_cast<int>(ValueDetail::TimedOut) + 1;
+constexpr int kValueDetails = static_cast<int>(ValueDetail::HelperNotStarted) + 1;
 constexpr int kRecordStates = static_cast<int>(RecordState::Unreadable) + 1;
 constexpr const char* kVerdicts[] = {"ok", "not checked", "problem"};
 

@@ -267,6 +267,10 @@ public:
         return files.erase(path) ? 0 : 2;
     }
     void Pause(std::uint32_t milliseconds) override { paused += milliseconds; }
+    bool TimeIsUp() const override {
+        log.push_back("time");
+        return timeUpAt != 0 && log.size() >= timeUpAt;
+    }
 
     std::map<std::u16string, std::u16string> files;
     std::set<std::u16string> heldOpen;
@@ -275,7 +279,8 @@ public:
     std::vector<std::uint32_t> moveErrors;  // one per move, in turn
     bool keepFailing = false;               // the last of moveErrors repeats forever
     std::uint32_t paused = 0;
-    std::vector<std::string> log;
+    std::size_t timeUpAt = 0;  // the time is up from this entry of the log on (0: never)
+    mutable std::vector<std::string> log;
 };
 
 const std::u16string kReport = u"C:\\col\\tallisk.prom";
@@ -287,8 +292,8 @@ TEST(ReplaceWhole, WritesATemporaryBesideTheFileAndMovesItOver) {
     files.files[kReport] = u"old";
     EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), 0u);
     EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{kReport, u"new"}}));
-    EXPECT_EQ(files.log, (std::vector<std::string>{"delete C:\\col\\tallisk.prom.tallisk-tmp",
-                                                   "write C:\\col\\tallisk.prom.tallisk-tmp", "move"}));
+    EXPECT_EQ(files.log, (std::vector<std::string>{"time", "delete C:\\col\\tallisk.prom.tallisk-tmp",
+                                                   "write C:\\col\\tallisk.prom.tallisk-tmp", "time", "move"}));
     EXPECT_EQ(files.paused, 0u);
 }
 
@@ -350,6 +355,27 @@ TEST(ReplaceWhole, WaitsForAReaderToLetGo) {
     // About a tenth of a second in all before it gives up.
     EXPECT_GE(kReplaceRetries * kReplaceRetryPauseMs, 90u);
     EXPECT_LE(kReplaceRetries * kReplaceRetryPauseMs, 200u);
+}
+
+TEST(ReplaceWhole, AWriteThatEndsLateLeavesTheFileAsItWasAndNoTemporary) {
+    // The log: time, delete, write, time, move, then per retry time, move.
+    const struct {
+        const char* what;
+        std::size_t timeUpAt;
+        std::vector<std::uint32_t> moveErrors;
+    } cases[] = {
+        {"before anything", 1, {}},
+        {"while writing", 4, {}},
+        {"while a reader holds the file", 6, {32, 32, 32}},
+    };
+    for (const auto& c : cases) {
+        FakeFileAccess files;
+        files.files[kReport] = u"old";
+        files.timeUpAt = c.timeUpAt;
+        files.moveErrors = c.moveErrors;
+        EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), kErrorNotWithinDeadline) << c.what;
+        EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{kReport, u"old"}})) << c.what;
+    }
 }
 
 TEST(TemporaryFileFor, SitsBesideTheFileAndMatchesNoCollectorsPattern) {

@@ -8,8 +8,13 @@
 #include <thread>
 
 #include "check_cases.h"
+#include "helper/folder_query_protocol.h"
+#include "helper/helper_start.h"
+#include "readable_string.h"
 #include "run/check_run.h"
 #include "run/command_line.h"
+#include "run/deadline.h"
+#include "run/tool_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
 #include "held_folder_prober.h"
@@ -42,8 +47,12 @@ FakeSystemAccess Machine86(std::initializer_list<std::u16string> absent = {}) {
 }
 
 RunResult RunWith(std::vector<std::u16string_view> arguments, const SystemAccess& machine, FolderProber& folders) {
-    return RunCommand(ParseCommandLine(arguments), machine, FakeConsoleHost(), folders);
+    const Command command = ParseCommandLine(arguments);
+    const FakeConsoleHost host;
+    return RunCommand(command, machine, host, folders, Deadline(host, command.timeoutSeconds));
 }
+
+std::u16string ToUtf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 constexpr char kUnansweredLine[] = "APRSYS320_GUI = \\\\srv\\aspen\\GUI Not checked: no answer within 2 s\r\n";
 
@@ -136,7 +145,7 @@ TEST(Deadline, EveryFolderOfARunGoesOutInOneBatchAsTheDialogWouldAskThem) {
         EXPECT_EQ(ToUtf8(result.out), ToUtf8(ExpectedCheckAll(root)));
         ASSERT_EQ(folders.Batches().size(), 1u);
         EXPECT_EQ(folders.Batches()[0], dialogMachine.AttributeQueries());
-        EXPECT_EQ(folders.Deadlines(), std::vector<std::uint32_t>{c.deadline});
+        EXPECT_EQ(folders.Deadlines(), std::vector<std::uint32_t>{c.deadline * 1000});
     }
 }
 
@@ -148,7 +157,7 @@ TEST(Deadline, EveryCaseReadsAsTheDialogsBlockWhenItsFoldersAreAskedLater) {
         Command command;
         command.releases = {{c.label.c_str(), c.code}};
         command.layout = ReportLayout::SingleBlock;
-        const RunOutcome outcome = InspectMachine(command, machine, folders);
+        const RunOutcome outcome = InspectMachine(command, machine, folders, Deadline(FakeConsoleHost(), 10));
         ASSERT_EQ(outcome.inspections.size(), 1u) << c.name;
         EXPECT_EQ(ToUtf8(FormatReport(outcome.inspections[0])), ToUtf8(WithRoot(c.expected, root))) << c.name;
     }
@@ -230,4 +239,189 @@ TEST(HelpText, TellsTheTimeoutAndItsDefault) {
     EXPECT_NE(help.find("--timeout SECONDS"), std::string::npos);
     EXPECT_NE(help.find("(1 to 3600, default 8)"), std::string::npos);
     EXPECT_NE(help.find("4 no problem found but"), std::string::npos);
+}
+
+TEST(Deadline, CountsFromTheProcessesCreationByTheTickCountAcrossItsWrap) {
+    const struct {
+        const char* what;
+        std::uint32_t spentAtStart;
+        std::uint32_t startTicks;
+        std::uint32_t nowTicks;
+        std::uint32_t grace;
+        std::uint32_t left;
+    } cases[] = {
+        {"at once", 0, 5000, 5000, 0, 3000},
+        {"time spent before the start counts", 1200, 5000, 5000, 0, 1800},
+        {"and time since", 1200, 5000, 6000, 0, 800},
+        {"the tick count wraps", 0, 0xFFFFFF00u, 0x100, 0, 3000 - 0x200},
+        {"passed", 2000, 7, 1007, 0, 0},
+        {"long passed", 0, 7, 100007, 0, 0},
+        {"start-up longer than the deadline", 4000, 0, 0, 0, 0},
+        {"grace past the deadline", 1000, 0, 2000, 300, 300},
+        {"grace over too", 1000, 0, 2400, 300, 0},
+    };
+    for (const auto& c : cases) {
+        FakeConsoleHost clock;
+        clock.spentAtStart = c.spentAtStart;
+        clock.ticks = c.startTicks;
+        const Deadline deadline(clock, 3);
+        clock.ticks = c.nowTicks;
+        EXPECT_EQ(deadline.MillisecondsLeft(c.grace), c.left) << c.what;
+        EXPECT_EQ(deadline.Seconds(), 3u);
+    }
+}
+
+TEST(Deadline, AClockStepNeitherEndsNorExtendsIt) {
+    FakeConsoleHost clock;
+    clock.spentAtStart = 500;
+    const Deadline deadline(clock, 10);
+    clock.ticks = 1000;
+    // The wall clock is read once, as the run starts: set forward a day or
+    // back to before the process began, it changes nothing after.
+    for (const std::uint32_t stepped : {500u + 86400000u, 0u, 500u}) {
+        clock.spentAtStart = stepped;
+        EXPECT_EQ(deadline.MillisecondsLeft(), 8500u);
+    }
+}
+
+TEST(Deadline, TheProberIsGivenTheTimeLeftSinceTheProcessesCreation) {
+    const FakeSystemAccess machine = Machine86();
+    HeldFolderProber folders(machine, 10ms);
+    FakeConsoleHost host;
+    host.spentAtStart = 1500;
+    host.ticks = 0xFFFFFFFFu;
+    EXPECT_EQ(RunTool({u"--timeout", u"3", u"V8.6"}, machine, host, folders), kExitNoProblem);
+    EXPECT_EQ(folders.Deadlines(), std::vector<std::uint32_t>{1500});
+}
+
+TEST(Deadline, TheReportFileGetsAtMostAThirdOfASecondPastTheDeadline) {
+    const FakeSystemAccess machine = Machine86();
+    for (const std::u16string_view format : {u"text", u"nagios"}) {
+        HeldFolderProber folders(machine, 10ms);
+        FakeConsoleHost host;
+        host.spentAtStart = 700;
+        host.fileFailure = kErrorNotWithinDeadline;
+        const int status =
+            RunTool({u"--timeout", u"3", u"--format", format, u"--output", u"\\\\srv\\r\\x.txt", u"V8.6"}, machine,
+                    host, folders);
+        EXPECT_EQ(status, kExitFailure);
+        EXPECT_EQ(host.fileTimes, std::vector<std::uint32_t>{3000 + 300 - 700});
+        EXPECT_EQ(ToUtf8(host.err),
+                  "tallisk-check: could not write \"\\\\srv\\r\\x.txt\" within the deadline (3 s)\r\n");
+        EXPECT_EQ(ToUtf8(host.out), format == u"nagios" ? "TALLISK UNKNOWN - could not write \"\\\\srv\\r\\x.txt\" "
+                                                          "within the deadline (3 s)\n"
+                                                        : "");
+        EXPECT_TRUE(host.files.empty());
+    }
+}
+
+namespace {
+
+// A prober whose helper could not be started: nothing is asked.
+class NotStartedProber final : public FolderProber {
+public:
+    FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t) override {
+        return {std::vector<std::optional<AttributeQuery>>(paths.size()), 1455};  // ERROR_COMMITMENT_LIMIT
+    }
+};
+
+}  // namespace
+
+TEST(Deadline, AHelperThatCouldNotStartIsNamedInEveryFormNotTakenForATimeout) {
+    const FakeSystemAccess machine = Machine86();
+    const std::string names = "8.6: APRSYS320_ENGXEQ, 8.6: APRSYS320_ENG, 8.6: APRSYS320_GUI, 8.6: ASPENPLUS320_GUIFORMS";
+    const struct {
+        std::u16string_view format;
+        int status;
+        std::vector<std::string> said;
+    } cases[] = {
+        {u"text",
+         kExitNotChecked,
+         {"Checking Version 8.6\r\nAPRSYS320_ENGXEQ = C:\\Aspen\\Xeq Not checked: the folder helper could not start "
+          "(error 1455)\r\n",
+          "APRSYS320_GUI = \\\\srv\\aspen\\GUI Not checked: the folder helper could not start (error 1455)\r\n"}},
+        {u"json",
+         kExitNotChecked,
+         {"{\"name\": \"APRSYS320_GUI\", \"state\": \"not checked\", \"path\": \"\\\\\\\\srv\\\\aspen\\\\GUI\", "
+          "\"detail\": \"helper not started\", \"error\": 1455}"}},
+        {u"nagios",
+         kNagiosWarning,
+         {"TALLISK WARNING - not checked: the folder helper could not start (error 1455): 4 folder queries not "
+          "made (" + names + ") | "}},
+    };
+    for (const auto& c : cases) {
+        NotStartedProber folders;
+        const RunResult result = RunWith({u"--format", c.format, u"V8.6"}, machine, folders);
+        const std::string out = ToUtf8(result.out);
+        EXPECT_EQ(result.status, c.status);
+        for (const std::string& part : c.said) EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+        EXPECT_EQ(out.find("no answer"), std::string::npos) << out;
+        EXPECT_EQ(out.find("timed out"), std::string::npos) << out;
+        EXPECT_EQ(ToUtf8(result.err), "tallisk-check: not checked: the folder helper could not start (error 1455): "
+                                      "4 folder queries not made (" + names + ")\r\n");
+    }
+}
+
+namespace {
+
+// The helper's side of the conversation, in memory: the request goes
+// through the protocol as the helper reads it, and the answers come back
+// through it in reverse order.
+class ProtocolFolderProber final : public FolderProber {
+public:
+    explicit ProtocolFolderProber(const SystemAccess& machine) : machine_(machine) {}
+    FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t) override {
+        const auto received = DecodeFolderRequest(EncodeFolderRequest(paths));
+        FolderAnswers answers{std::vector<std::optional<AttributeQuery>>(paths.size())};
+        if (!received) return answers;
+        for (std::size_t i = received->size(); i-- > 0;) {
+            const FolderAnswer answer = DecodeFolderAnswer(
+                EncodeFolderAnswer({static_cast<std::uint32_t>(i), machine_.FileAttributes((*received)[i])}));
+            answers.answers.at(answer.index) = answer.query;
+        }
+        return answers;
+    }
+
+private:
+    const SystemAccess& machine_;
+};
+
+}  // namespace
+
+TEST(Deadline, ARunOfAnyNumberOfTheLongestFoldersIsAskedWhole) {
+    // The longest text a value can give, over a thousand times: more than a
+    // megabyte of request.
+    constexpr std::size_t kFolders = 1100;
+    constexpr std::size_t kLongest = kValueByteLimit / 2 - 1;
+    FakeSystemAccess machine;
+    std::vector<ReleaseInspection> inspections;
+    for (std::size_t i = 0; i < kFolders; ++i) {
+        if (i % 4 == 0) inspections.push_back({u"R" + ToUtf16(std::to_string(i / 4)), 0, {}, true, {}});
+        std::u16string path = u"C:\\" + ToUtf16(std::to_string(i)) + u"\\";
+        path.resize(kLongest, u'x');
+        if (i % 3 != 0) machine.SetAttributes(path, kDirectoryAttribute);
+        inspections.back().values.push_back({u"V", ValueState::NotChecked, path, ValueDetail::None, 0, {}, 0});
+    }
+    ProtocolFolderProber folders(machine);
+    SettleFolders(inspections, folders, Deadline(FakeConsoleHost(), 10));
+    std::size_t i = 0;
+    for (const ReleaseInspection& inspection : inspections) {
+        for (const ValueInspection& value : inspection.values) {
+            EXPECT_EQ(value.path.size(), kLongest);
+            EXPECT_EQ(value.state, i % 3 != 0 ? ValueState::Ok : ValueState::NotADirectory) << i;
+            EXPECT_EQ(value.path.substr(0, 3 + std::to_string(i).size()), u"C:\\" + ToUtf16(std::to_string(i))) << i;
+            ++i;
+        }
+    }
+    EXPECT_EQ(i, kFolders);
+    EXPECT_GT(EncodeFolderRequest(std::vector<std::u16string>(kFolders, std::u16string(kLongest, u'x'))).size(),
+              std::size_t{1} << 20);
+}
+
+TEST(HelperStart, IsThisProgramWithItsSwitchAndNoConsole) {
+    const HelperStart start = HelperStartFor(u"C:\\Program Files\\Tallisk\\tallisk-check.exe");
+    EXPECT_EQ(ToUtf8(start.commandLine), "\"C:\\Program Files\\Tallisk\\tallisk-check.exe\" --folder-helper");
+    // DETACHED_PROCESS alone: neither the caller's console nor a new one
+    // (CREATE_NEW_CONSOLE, 0x10), nor any other flag.
+    EXPECT_EQ(start.creationFlags, 0x00000008u);
 }

@@ -1,6 +1,6 @@
 // Scripted surroundings for tallisk-check: standard streams that collect
 // what is written or fail with a chosen Windows error, a fixed computer
-// name and a fixed clock.
+// name and a clock that stands still.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/console_host.h"
 
@@ -26,7 +27,11 @@ public:
     }
     std::optional<std::u16string> ComputerName() const override { return computer; }
     UtcTime Now() const override { return now; }
-    std::uint32_t WriteOutputFile(const std::u16string& path, std::u16string_view text) override {
+    std::uint32_t MillisecondsSinceStart() const override { return spentAtStart; }
+    std::uint32_t Ticks() const override { return ticks; }
+    std::uint32_t WriteOutputFile(const std::u16string& path, std::u16string_view text,
+                                  std::uint32_t millisecondsLeft) override {
+        fileTimes.push_back(millisecondsLeft);
         if (fileFailure) return fileFailure;
         files[path] = text;
         return 0;
@@ -43,4 +48,7 @@ public:
     UtcTime now{2026, 12, 16, 4, 5, 6};
     std::map<std::u16string, std::u16string> files;  // what WriteOutputFile wrote, by path
     std::uint32_t fileFailure = 0;                    // the error every WriteOutputFile fails with
+    std::vector<std::uint32_t> fileTimes;             // the time each WriteOutputFile was given
+    std::uint32_t spentAtStart = 0;                   // the clock: ms from the process's creation
+    std::uint32_t ticks = 0;                          // the tick count, still
 };

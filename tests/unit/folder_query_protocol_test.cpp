@@ -23,7 +23,7 @@ TEST(FolderRequest, CarriesEveryPathExactly) {
         {u"\\\\srv\\aspen\\GUI", u"", u"C:\\Program Files (x86)\\\u7528\\\U0001F600",
          std::u16string(u"a\0b", 3), std::u16string(1, char16_t(0xD800)) + u"\uFFFF"},
         {std::u16string(kLongestQueriedPath, u'x')},
-        std::vector<std::u16string>(kMostFolderQueries, u"C:\\A"),
+        std::vector<std::u16string>(1100, u"C:\\A"),
     };
     for (const auto& paths : requests) {
         const std::string bytes = EncodeFolderRequest(paths);
@@ -48,17 +48,11 @@ TEST(FolderRequest, RefusesAnythingButOneWholeRequestWithinItsBounds) {
         {"an odd byte more", one + "x"},
         {"a path more than counted", one + Number(0)},
         {"fewer paths than counted", "TLQ1" + Number(3) + one.substr(8)},
-        {"too many paths", "TLQ1" + Number(kMostFolderQueries + 1) +
-                               [] {
-                                   std::string paths;
-                                   for (std::uint32_t i = 0; i <= kMostFolderQueries; ++i) paths += Number(0);
-                                   return paths;
-                               }()},
+        {"more paths counted than the bytes hold", "TLQ1" + Number(0xFFFFFFFF) + Number(0)},
         {"a path too long", "TLQ1" + Number(1) + Number(kLongestQueriedPath + 1) +
                                 std::string(2 * (kLongestQueriedPath + 1), 'x')},
         {"a length past the end", "TLQ1" + Number(1) + Number(0xFFFFFFFF)},
-        {"more than any request", "TLQ1" + Number(1) + Number(kLongestQueriedPath) +
-                                      std::string(kLargestFolderRequest, 'x')},
+        {"a report file request", EncodeOutputFileRequest({1, 2, u"C:\\r.txt", u"report"})},
     };
     for (const auto& c : cases) EXPECT_FALSE(DecodeFolderRequest(c.bytes)) << c.what;
 }
@@ -67,7 +61,7 @@ TEST(FolderAnswer, RoundTripsEveryField) {
     const FolderAnswer answers[] = {
         {0, {kDirectoryAttribute, 0}},
         {31, {kInvalidFileAttributes, 53}},
-        {kMostFolderQueries - 1, {0x80, 0}},
+        {1099, {0x80, 0}},
         {0xFFFFFFFF, {0x12345678, 0x9ABCDEF0}},
     };
     for (const FolderAnswer& answer : answers) {
@@ -78,4 +72,34 @@ TEST(FolderAnswer, RoundTripsEveryField) {
     }
     const FolderAnswerBytes bytes = EncodeFolderAnswer({1, {2, 0x0403}});
     EXPECT_EQ(bytes, (FolderAnswerBytes{1, 0, 0, 0, 2, 0, 0, 0, 3, 4, 0, 0}));
+}
+
+TEST(OutputFileRequest, CarriesTheTimeThePathAndTheReportExactly) {
+    const OutputFileRequest requests[] = {
+        {0, 0, u"", u""},
+        {0xFFFFFFF0, 300, u"C:\\col\\tallisk.prom", u"tallisk_unknown_records 0\n"},
+        {42, 0xFFFFFFFF, std::u16string(kLongestQueriedPath, u'p'), std::u16string(100000, u'\u00e9')},
+    };
+    for (const OutputFileRequest& request : requests) {
+        const auto back = DecodeOutputFileRequest(EncodeOutputFileRequest(request));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->sentAt, request.sentAt);
+        EXPECT_EQ(back->allowed, request.allowed);
+        EXPECT_EQ(back->path, request.path);
+        EXPECT_EQ(back->report, request.report);
+    }
+    const std::string one = EncodeOutputFileRequest({1, 2, u"C:\\r", u"x"});
+    EXPECT_EQ(one, "TLW1" + Number(1) + Number(2) + Number(4) + std::string("C\0:\0\\\0r\0", 8) + Number(1) +
+                       std::string("x\0", 2));
+    for (const std::string& bad : {one.substr(0, one.size() - 1), one + "x", "TLQ1" + one.substr(4),
+                                   EncodeFolderRequest({u"C:\\r"}),
+                                   "TLW1" + Number(1) + Number(2) + Number(kLongestQueriedPath + 1)}) {
+        EXPECT_FALSE(DecodeOutputFileRequest(bad)) << bad.size();
+    }
+
+    for (const std::uint32_t error : {0u, 5u, 1460u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(DecodeOutputFileAnswer(EncodeOutputFileAnswer(error)), error);
+    }
+    EXPECT_FALSE(DecodeOutputFileAnswer("abc"));
+    EXPECT_FALSE(DecodeOutputFileAnswer("abcde"));
 }

@@ -1,6 +1,6 @@
 // A folder prober over the in-memory machine whose answer for a held path
 // comes only once the test releases it, from another thread while Ask
-// waits. Ask waits for held answers until its deadline, each second of
+// waits. Ask waits for held answers for the time it is given, each second of
 // which lasts `second` of real time here, and leaves those still held
 // unanswered. Every other path is answered at once.
 #pragma once
@@ -38,11 +38,10 @@ public:
         changed_.wait(lock, [this] { return waiting_; });
     }
 
-    std::vector<std::optional<AttributeQuery>> Ask(const std::vector<std::u16string>& paths,
-                                                   std::uint32_t deadlineSeconds) override {
+    FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t millisecondsLeft) override {
         std::unique_lock<std::mutex> lock(mutex_);
         batches_.push_back(paths);
-        deadlines_.push_back(deadlineSeconds);
+        deadlines_.push_back(millisecondsLeft);
         const auto anyHeld = [&] {
             for (const std::u16string& path : paths) {
                 if (held_.count(path) != 0) return true;
@@ -52,22 +51,22 @@ public:
         if (anyHeld()) {
             waiting_ = true;
             changed_.notify_all();
-            changed_.wait_until(lock, std::chrono::steady_clock::now() + second_ * deadlineSeconds,
+            changed_.wait_until(lock, std::chrono::steady_clock::now() + second_ * millisecondsLeft / 1000,
                                 [&] { return !anyHeld(); });
             waiting_ = false;
         }
-        std::vector<std::optional<AttributeQuery>> answers;
+        FolderAnswers answers;
         for (const std::u16string& path : paths) {
             if (held_.count(path) != 0) {
-                answers.emplace_back();
+                answers.answers.emplace_back();
             } else {
-                answers.emplace_back(machine_.FileAttributes(path));
+                answers.answers.emplace_back(machine_.FileAttributes(path));
             }
         }
         return answers;
     }
 
-    // The paths of every Ask, and the deadline each was given.
+    // The paths of every Ask, and the milliseconds each was given.
     std::vector<std::vector<std::u16string>> Batches() const {
         const std::lock_guard<std::mutex> lock(mutex_);
         return batches_;

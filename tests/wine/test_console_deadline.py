@@ -10,7 +10,10 @@ inside the deadline counts; four slow values of one release cost one wait,
 and their answers, arriving out of order, leave the report in its own
 order; the default deadline gives a monitoring line in about 8 s with a
 folder that never answers; a bad --timeout is a usage error. The 32-bit
-release exe keeps the deadline too.
+release exe keeps the deadline too. The deadline covers the report file:
+--output on the share that never answers ends about 0.3 s past the deadline
+with status 3 and one line saying so (the file's helper left waiting), and a
+relative --output name is the caller's folder's, not the helper's.
 
 Times are asserted with wide margins: the machine may be loaded, and the
 point is that a run ends near its deadline, never when the lookup would.
@@ -215,6 +218,29 @@ class ConsoleDeadline(unittest.TestCase):
         # The margin for load cannot tell 8 s from 10 s; the text says which.
         text = self.timed('V8.6')[0]
         self.assertIn(b' Not checked: no answer within 8 s\r\n', text.stdout, text.transcript())
+
+    def test_output_on_a_share_that_never_answers_ends_just_past_the_deadline(self):
+        self.record(self.here(), self.here(), self.here(), self.here())
+        # A file in the folder whose lookup never returns: creating its
+        # temporary waits forever. The stand-in is read-only as well, so
+        # nothing can be left part-written in it, however late the helper is.
+        report = self.slow_path('never') + '\\report.txt'
+        failure = f'could not write "{report}" within the deadline (3 s)'.encode()
+        for extra, expected_out in (([], b''), (['--format', 'nagios'], b'TALLISK UNKNOWN - ' + failure + b'\n')):
+            out, err, status, seconds = self.piped('--timeout', '3', '--output', report, *extra, 'V8.6')
+            self.assertEqual((out, err, status), (expected_out, b'tallisk-check: ' + failure + b'\r\n', 3), extra)
+            self.assert_near_deadline(seconds, 3.3, f'--output {extra}')
+        # The lookup is still waiting: the run ended without it.
+        self.assertNotIn('never', {lookup['name'] for lookup in self.slow.lookups()})
+
+    def test_a_relative_output_name_is_the_callers_folder(self):
+        self.record(self.here(), self.here(), self.here(), self.here())
+        folder = self.root_dir / 'caller'
+        folder.mkdir(exist_ok=True)
+        result = self.session.run(CHECK64, '--output', 'report.txt', 'V8.6', cwd=folder, timeout=120)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b'', b''), result.transcript())
+        self.assertEqual((folder / 'report.txt').read_bytes(), b'Checking Version 8.6\r\nNo problems found.\r\n')
+        self.assertEqual(sorted(path.name for path in folder.iterdir()), ['report.txt'])
 
     def test_a_bad_timeout_is_a_usage_error(self):
         for args in (['--timeout'], ['--timeout', '0'], ['--timeout', '3601'], ['--timeout', '2.5'],

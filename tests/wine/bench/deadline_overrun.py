@@ -9,9 +9,14 @@ of the runs. (Standard error is not on a pipe: under Wine every process
 starts with its parent's Linux standard error, whatever Windows handles it
 is given, so the helper still waiting would hold that pipe open.)
 
-Prints the detail of each run, then one line
+The same runs with --timeout 3 and --output naming a file in the folder
+that never answers: the report file gets 0.3 s past the deadline, so the
+output overrun is the time less 3.3 s.
+
+Prints the detail of each run, then the lines
 
     deadline_overrun_ms=N (goal < 300)
+    deadline_output_overrun_ms=N (goal < 300)
 
 and exits 0; exits non-zero, saying why, when it cannot measure (a run
 that does not give the expected status line, or pipes still open after a
@@ -38,6 +43,8 @@ from slow_folders import NEVER, SlowFolders  # noqa: E402
 
 CHECK64 = bin64('tallisk-check.exe')
 DEADLINE_SECONDS = 2
+OUTPUT_DEADLINE_SECONDS = 3
+OUTPUT_GRACE_SECONDS = 0.3
 GOAL_MS = 300
 KEY = r'HKLM\SOFTWARE\AspenTech\Setup\Products\ASPENPLUS320\Destinations'
 EXPECTED = (b'TALLISK WARNING - not checked: 1 folder query got no answer in time (8.6: APRSYS320_GUI) | '
@@ -55,10 +62,13 @@ def reg(session, *args):
         raise CannotMeasure(f'reg {" ".join(args)} failed: {result.stderr.decode(errors="replace")}')
 
 
-def one_run(session):
-    """Seconds from start until its output closed and it ended."""
+def one_run(session, output=None):
+    """Seconds from start until its output closed and it ended; with output,
+    the report goes to that file (which is never written)."""
     began = time.monotonic()
-    process = subprocess.Popen(wine_command(CHECK64, '--timeout', str(DEADLINE_SECONDS), '--format', 'nagios',
+    deadline = OUTPUT_DEADLINE_SECONDS if output else DEADLINE_SECONDS
+    extra = ['--output', output] if output else []
+    process = subprocess.Popen(wine_command(CHECK64, '--timeout', str(deadline), *extra, '--format', 'nagios',
                                             'V8.6'),
                                env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL)
@@ -69,7 +79,12 @@ def one_run(session):
         process.communicate()
         raise CannotMeasure('its output was still open after 60 s')
     closed = time.monotonic() - began
-    if out != EXPECTED or process.returncode != 1:
+    expected, status = EXPECTED, 1
+    if output:
+        expected = (f'TALLISK UNKNOWN - could not write "{output}" within the deadline '
+                    f'({OUTPUT_DEADLINE_SECONDS} s)\n').encode()
+        status = 3
+    if out != expected or process.returncode != status:
         raise CannotMeasure(f'unexpected run: status {process.returncode}, output {out!r}')
     return closed
 
@@ -87,14 +102,20 @@ def measure(runs):
                                ('APRSYS320_GUI', session.winpath(slow.path('never'))),
                                ('ASPENPLUS320_GUIFORMS', here)):
                 reg(session, 'add', KEY, '/v', name, '/t', 'REG_SZ', '/d', path)
+            report = session.winpath(slow.path('never')) + '\\report.txt'
             one_run(session)  # warms Wine up; not counted
             overruns = []
+            output_overruns = []
             for _ in range(runs):
                 overrun = (one_run(session) - DEADLINE_SECONDS) * 1000
                 print(f'# output closed {overrun:+.0f} ms from the deadline; load {os.getloadavg()[0]:.2f}',
                       flush=True)
                 overruns.append(overrun)
-            return statistics.median(overruns)
+                overrun = (one_run(session, report) - OUTPUT_DEADLINE_SECONDS - OUTPUT_GRACE_SECONDS) * 1000
+                print(f'# --output: closed {overrun:+.0f} ms from the deadline and the file\'s 0.3 s; '
+                      f'load {os.getloadavg()[0]:.2f}', flush=True)
+                output_overruns.append(overrun)
+            return statistics.median(overruns), statistics.median(output_overruns)
     except RuntimeError as error:
         raise CannotMeasure(str(error)) from error
     finally:
@@ -106,11 +127,12 @@ def main(argv):
     parser.add_argument('--runs', type=int, default=7)
     args = parser.parse_args(argv)
     try:
-        overrun = measure(max(1, args.runs))
+        overrun, output_overrun = measure(max(1, args.runs))
     except CannotMeasure as error:
         print(f'deadline_overrun: not measured: {error}', file=sys.stderr)
         return 1
     print(f'deadline_overrun_ms={round(overrun)} (goal < {GOAL_MS})')
+    print(f'deadline_output_overrun_ms={round(output_overrun)} (goal < {GOAL_MS})')
     return 0
 
 

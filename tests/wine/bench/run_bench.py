@@ -70,6 +70,7 @@ GOALS = {
     'exe_kib': at_most(128),
     'console_kib': at_most(128),
     'deadline_overrun_ms': Goal('< 300', lambda value: value < 300),
+    'deadline_output_overrun_ms': Goal('< 300', lambda value: value < 300),
 }
 
 
@@ -236,7 +237,8 @@ def repeated_copy(bench):
 
 
 def deadline_overrun(bench):
-    return {'deadline_overrun_ms': str(round(deadline_overrun_ms(bench.settings.deadline_runs)))}
+    overrun, output_overrun = deadline_overrun_ms(bench.settings.deadline_runs)
+    return {'deadline_overrun_ms': str(round(overrun)), 'deadline_output_overrun_ms': str(round(output_overrun))}
 
 
 # A part is a function of the Bench that gives its summary figures; each of
@@ -255,7 +257,8 @@ PARTS = (
     Part('size of tallisk-check.exe', console_size, ('console_kib',)),
     Part('repeated Check All', repeated_check_all, leak_names('check_all')),
     Part('repeated Copy', repeated_copy, leak_names('clipboard')),
-    Part('console output past its deadline', deadline_overrun, ('deadline_overrun_ms',)),
+    Part('console output past its deadline', deadline_overrun,
+         ('deadline_overrun_ms', 'deadline_output_overrun_ms')),
 )
 
 
