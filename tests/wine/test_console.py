@@ -117,6 +117,18 @@ def states_from_block(block, code):
     return key_opened, states
 
 
+
+def shown_hour(time_text):
+    """The hour of a time as cmd's %TIME% shows it: "13:02:05.12" or, in
+    some locales, "1:02 PM"."""
+    match = re.match(r'\s*(\d{1,2}):\d{2}\S*\s*([AaPp][Mm])?', time_text)
+    if not match:
+        raise AssertionError('not a time: %r' % time_text)
+    hour = int(match.group(1))
+    if match.group(2):
+        hour = hour % 12 + (12 if match.group(2).upper() == 'PM' else 0)
+    return hour
+
 class ConsoleOnTheSampleMachine(unittest.TestCase):
 
     @classmethod
@@ -309,8 +321,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         hours = {(utc_now().hour + 14) % 24}
         local = self.session.run(cmd, '/c', 'echo %TIME%', env=zone)
         hours.add((utc_now().hour + 14) % 24)
-        hour = int(local.stdout.decode().strip().split(':')[0])
-        self.assertIn(hour, hours, 'Wine did not take the time zone:\n' + local.transcript())
+        self.assertIn(shown_hour(local.stdout.decode()), hours, 'Wine did not take the time zone:\n' + local.transcript())
 
         before = utc_now()
         result = self.session.run(CHECK64, '--json', '7.2', env=zone)
