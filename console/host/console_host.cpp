@@ -32,3 +32,9 @@ std::int64_t SecondsSince1970(const UtcTime& time) {
     const int days = era * 146097 + dayOfEra - 719468;
     return static_cast<std::int64_t>(days) * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
 }
+
+std::uint32_t MillisecondsBetween(const UtcTime& start, const UtcTime& end) {
+    const std::int64_t milliseconds = (SecondsSince1970(end) - SecondsSince1970(start)) * 1000 +
+                                      (end.millisecond - start.millisecond);
+    return milliseconds > 0 ? static_cast<std::uint32_t>(milliseconds) : 0;
+}

@@ -10,7 +10,7 @@
 
 enum class StandardStream { Output, Error };
 
-// A moment in UTC, to the second.
+// A moment in UTC, to the millisecond.
 struct UtcTime {
     int year;
     int month;   // 1 to 12
@@ -18,6 +18,7 @@ struct UtcTime {
     int hour;
     int minute;
     int second;
+    int millisecond = 0;
 };
 
 // "2026-12-16T04:48:20Z": ISO 8601, UTC.
@@ -26,6 +27,9 @@ std::u16string Iso8601(const UtcTime& time);
 // Seconds since 1970-01-01 00:00:00 UTC (Unix time), by the Gregorian
 // calendar alone: no time zone or C library clock is consulted.
 std::int64_t SecondsSince1970(const UtcTime& time);
+
+// The milliseconds from start to end; 0 when the clock was set back between.
+std::uint32_t MillisecondsBetween(const UtcTime& start, const UtcTime& end);
 
 class ConsoleHost {
 public:

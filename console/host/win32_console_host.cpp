@@ -49,7 +49,7 @@ std::optional<std::u16string> Win32ConsoleHost::ComputerName() const {
 UtcTime Win32ConsoleHost::Now() const {
     SYSTEMTIME now = {};
     GetSystemTime(&now);
-    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
 }
 
 std::uint32_t Win32ConsoleHost::WriteOutputFile(const std::u16string& path, std::u16string_view text) {

@@ -28,7 +28,7 @@ std::size_t RunOutcome::ValuesNotChecked() const {
 
 Verdict VerdictOf(const RunOutcome& outcome) {
     if (outcome.ReleasesWithProblem() > 0) return Verdict::Problem;
-    if (outcome.UncheckedCount() > 0 || outcome.recordListError) return Verdict::NotChecked;
+    if (outcome.UncheckedCount() > 0) return Verdict::NotChecked;
     return Verdict::Ok;
 }
 
@@ -44,27 +44,42 @@ const char* VerdictName(Verdict verdict) {
     return "problem";
 }
 
-std::u16string NotCheckedSummary(const RunOutcome& outcome) {
-    std::u16string summary;
+void NameNotChecked(const RunOutcome& outcome, NameList& list) {
+    bool first = true;
+    const auto separate = [&] {
+        if (!first) list.Say(u", ");
+        first = false;
+    };
     if (const std::size_t values = outcome.ValuesNotChecked()) {
-        std::u16string names;
+        separate();
+        list.OpenList(Joined({CountedText(values, u"folder query", u"folder queries"), u" got no answer in time ("}));
+        bool firstName = true;
         for (const ReleaseInspection& inspection : outcome.inspections) {
             for (const ValueInspection& value : inspection.values) {
-                if (value.state == ValueState::NotChecked) AppendPart(names, Joined({inspection.label, u": ", value.name}));
+                if (value.state != ValueState::NotChecked) continue;
+                if (!firstName) list.Say(u", ");
+                firstName = false;
+                list.Name(Joined({inspection.label, u": ", value.name}));
             }
         }
-        AppendPart(summary, Joined({CountedText(values, u"folder query", u"folder queries"), u" got no answer in time (",
-                                    names, u")"}));
+        list.CloseList();
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        AppendPart(summary, Joined({u"setup record ", FormatWithCode(u"ASPENPLUS%3d", record.code), u" (",
-                                    DecimalText(record.view), u"-bit view) of a release this tool does not know"}));
+        separate();
+        list.Name(Joined({u"setup record ", ProductKeyName(record.code), u" (", DecimalText(record.view),
+                          u"-bit view) of a release this tool does not know"}));
     }
     if (outcome.recordListError) {
-        AppendPart(summary, Joined({u"the list of setup records could not be read (error ",
-                                    DecimalText(*outcome.recordListError), u")"}));
+        separate();
+        list.Name(Joined({u"the list of setup records could not be read (error ", DecimalText(*outcome.recordListError),
+                          u")"}));
     }
-    return summary;
+}
+
+std::u16string NotCheckedSummary(const RunOutcome& outcome) {
+    NameList list;
+    NameNotChecked(outcome, list);
+    return list.Whole();
 }
 
 std::u16string ProblemSummary(const RunOutcome& outcome) {

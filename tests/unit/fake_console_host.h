@@ -1,6 +1,7 @@
 // Scripted surroundings for tallisk-check: standard streams that collect
 // what is written or fail with a chosen Windows error, a fixed computer
-// name and a fixed clock.
+// name and a clock that reads now, then each of later in turn, then the
+// last reading again.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/console_host.h"
 
@@ -25,7 +27,14 @@ public:
         return error == kDiskFull ? u"There is not enough space on the disk." : u"";
     }
     std::optional<std::u16string> ComputerName() const override { return computer; }
-    UtcTime Now() const override { return now; }
+    UtcTime Now() const override {
+        if (read && !later.empty()) {
+            now = later.front();
+            later.erase(later.begin());
+        }
+        read = true;
+        return now;
+    }
     std::uint32_t WriteOutputFile(const std::u16string& path, std::u16string_view text) override {
         if (fileFailure) return fileFailure;
         files[path] = text;
@@ -40,7 +49,9 @@ public:
     std::uint32_t errorFailure = 0;
     bool errorWriteRunsOutOfMemory = false;  // as encoding the line for standard error would
     std::optional<std::u16string> computer = u"WS-0042";
-    UtcTime now{2026, 12, 16, 4, 5, 6};
+    mutable UtcTime now{2026, 12, 16, 4, 5, 6};
+    mutable std::vector<UtcTime> later;
+    mutable bool read = false;
     std::map<std::u16string, std::u16string> files;  // what WriteOutputFile wrote, by path
     std::uint32_t fileFailure = 0;                    // the error every WriteOutputFile fails with
 };
