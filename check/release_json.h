@@ -22,10 +22,10 @@ std::string JsonString(std::u16string_view text);
 void AppendJsonString(std::u16string& out, std::u16string_view text);
 
 // The number of the document's shape, as docs/tallisk-check.schema.json
-// describes it. The shape without one counts as 1. A field removed, renamed,
-// moved or given another type or meaning, or a value a reader may meet
-// added to a closed list (a state, a detail), raises it; a field added does
-// not.
+// describes it exactly. The shape without one counts as 1. Every change of
+// the shape raises it: a field added, removed, renamed or given another type
+// or meaning, a value added to a closed list (a state, a detail), so that a
+// document always validates against the schema of its number.
 inline constexpr int kJsonSchema = 4;
 
 // Whether the run read the list of setup records, which finds the records
