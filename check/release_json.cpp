@@ -83,6 +83,18 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
+const char* RecordListStateName(RecordList list) {
+    switch (list) {
+    case RecordList::Listed:
+        return "listed";
+    case RecordList::Unreadable:
+        return "unreadable";
+    case RecordList::NotRead:
+        return "not read";
+    }
+    return "unreadable";
+}
+
 // The parts appended in one call: the document is written straight into its
 // text, with no temporary strings between. The fixed parts are ASCII, kept
 // as 8-bit text and widened as they are written.
@@ -185,6 +197,8 @@ std::u16string ReleasesJsonText(const JsonHeader& header, const std::vector<Rele
     }
     Put(out, {",\r\n  \"checkedAt\": "});
     AppendJsonString(out, header.checkedAt);
+    Put(out, {",\r\n  \"timeoutSeconds\": "});
+    PutNumber(out, header.timeoutSeconds);
     Put(out, {",\r\n  \"verdict\": \"", verdict, "\",\r\n  \"problems\": ", Bool(AnyProblem(inspections)),
               ",\r\n  \"releases\": [\r\n"});
     for (std::size_t i = 0; i < inspections.size(); ++i) {
@@ -192,7 +206,12 @@ std::u16string ReleasesJsonText(const JsonHeader& header, const std::vector<Rele
         if (i + 1 < inspections.size()) out += u',';
         Put(out, {kLineEnd});
     }
-    Put(out, {"  ],\r\n  \"unknownRecords\": [\r\n"});
+    Put(out, {"  ],\r\n  \"recordList\": {\"state\": \"", RecordListStateName(header.recordList), "\""});
+    if (header.recordList == RecordList::Unreadable) {
+        Put(out, {", \"error\": "});
+        PutNumber(out, header.recordListError);
+    }
+    Put(out, {"},\r\n  \"unknownRecords\": [\r\n"});
     for (std::size_t i = 0; i < unknownRecords.size(); ++i) {
         AppendUnknownRecord(out, unknownRecords[i]);
         if (i + 1 < unknownRecords.size()) out += u',';

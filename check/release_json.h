@@ -21,16 +21,31 @@ const char* ValueStateName(ValueState state);
 std::string JsonString(std::u16string_view text);
 void AppendJsonString(std::u16string& out, std::u16string_view text);
 
-// The number of the document's shape. The shape without one counts as 1;
-// any change of the shape, an added field included, raises it.
-inline constexpr int kJsonSchema = 3;
+// The number of the document's shape, as docs/tallisk-check.schema.json
+// describes it exactly. The shape without one counts as 1. Every change of
+// the shape raises it: a field added, removed, renamed or given another type
+// or meaning, a value added to a closed list (a state, a detail), so that a
+// document always validates against the schema of its number.
+inline constexpr int kJsonSchema = 4;
 
-// Who wrote the document, on which machine and when.
+// Whether the run read the list of setup records, which finds the records
+// of releases this tool does not know.
+enum class RecordList {
+    Listed,
+    Unreadable,  // there, but could not be opened or listed to the end
+    NotRead,     // the run names its releases, so it answers for those alone
+};
+
+// Who wrote the document, on which machine and when, and what the run
+// covered besides its releases.
 struct JsonHeader {
     std::u16string toolName;
     std::u16string toolVersion;
     std::optional<std::u16string> computer;  // none when the system would not tell
     std::u16string checkedAt;                // UTC, ISO 8601 ending in Z
+    std::uint32_t timeoutSeconds;            // the deadline the run kept
+    RecordList recordList;
+    std::uint32_t recordListError;           // Unreadable: the Windows error
 };
 
 // The name of a registry value type ("REG_DWORD"), or its number in
@@ -39,9 +54,11 @@ std::string RegistryTypeName(std::uint32_t type);
 // The name alone; null for a type without one.
 const char* KnownRegistryTypeName(std::uint32_t type);
 
-// {schema, tool: {name, version}, computer, checkedAt, verdict, problems,
+// {schema, tool: {name, version}, computer, checkedAt, timeoutSeconds,
+//  verdict, problems,
 //  releases: [{label, code, keyPath, keyOpened, installed, record[, error],
 //              problems, values: [{name, state, path, detail[, type][, error]}]}],
+//  recordList: {state[, error]},
 //  unknownRecords: [{code, view, keyPath}]}
 // path is null when nothing readable was stored, detail null for a value
 // that is ok; type comes with "wrong type", error wherever a Windows call

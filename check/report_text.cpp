@@ -65,3 +65,10 @@ std::size_t EncodeUtf8Part(std::u16string_view& text, char* out, std::size_t cap
     return used;
 }
 
+std::size_t Utf8Size(std::u16string_view text) {
+    char piece[64];
+    std::size_t size = 0;
+    while (!text.empty()) size += EncodeUtf8Part(text, piece, sizeof piece);
+    return size;
+}
+

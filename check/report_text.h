@@ -26,3 +26,6 @@ std::string EncodeUtf8(std::u16string_view text);
 // front of text as many whole characters as fit in capacity bytes (at least
 // 4), removes them from text and returns the number of bytes written.
 std::size_t EncodeUtf8Part(std::u16string_view& text, char* out, std::size_t capacity);
+
+// How many bytes that encoding of text takes.
+std::size_t Utf8Size(std::u16string_view text);

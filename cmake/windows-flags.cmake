@@ -8,7 +8,10 @@ add_link_options(-static -municode -Wl,--gc-sections -s)
 # The objects keep their ordinary code as well (fat), so that the test
 # programs, linked without it, can use the same libraries.
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
-set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto=auto -ffat-lto-objects)
+# One partition: GCC 12 stops with an internal error (binds_to_current_def_p,
+# in dead store elimination) on some splits of tallisk-check into several,
+# and the whole program in one gives code no larger.
+set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto=auto -flto-partition=one -ffat-lto-objects)
 
 # Reproducible: no link time stamp in the headers, so the same sources give
 # the same bytes wherever and whenever they are built.

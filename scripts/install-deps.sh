@@ -21,9 +21,12 @@ if [ "$want" = test ]; then
     # read the console's metrics and JUnit XML back; libexpat1-dev is the XML
     # parser of the JUnit writer's fuzz target, nlohmann-json3-dev the JSON
     # parser of the console JSON's fuzz target; fuse3 and python3-fusepy
-    # stand in for a slow file server in the console's deadline tests.
+    # stand in for a slow file server in the console's deadline tests;
+    # python3-jsonschema and xmllint (libxml2-utils) hold the JSON and JUnit
+    # output to the schemas they are published under.
     pkgs+=(googletest libgtest-dev clang libclang-rt-14-dev nlohmann-json3-dev xclip openssl pyflakes3
-           prometheus python3-prometheus-client python3-junitparser libexpat1-dev fuse3 python3-fusepy)
+           prometheus python3-prometheus-client python3-junitparser libexpat1-dev fuse3 python3-fusepy
+           python3-jsonschema libxml2-utils)
 fi
 
 missing=()

@@ -4,7 +4,13 @@
 #include "run/tool_identity.h"
 
 std::u16string JsonOutput(const RunReport& report) {
-    const JsonHeader header{std::u16string(kToolName), ToolVersion(), report.computer, Iso8601(report.checkedAt)};
-    return ReleasesJsonText(header, report.outcome.inspections, report.outcome.unknownRecords,
+    const RunOutcome& outcome = report.outcome;
+    const RecordList recordList = report.command.releasesNamed ? RecordList::NotRead
+                                  : outcome.recordListError    ? RecordList::Unreadable
+                                                               : RecordList::Listed;
+    const JsonHeader header{std::u16string(kToolName), ToolVersion(),         report.computer,
+                            Iso8601(report.checkedAt), report.command.timeoutSeconds, recordList,
+                            outcome.recordListError.value_or(0)};
+    return ReleasesJsonText(header, outcome.inspections, outcome.unknownRecords,
                             VerdictName(report.verdict));
 }

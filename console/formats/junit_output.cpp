@@ -3,26 +3,38 @@
 // report block has a problem, in error when something in it could not be
 // checked. A setup record of an unknown release, and a list of records that
 // could not be read, are test cases in error too, so that nothing left
-// unchecked reads as a pass.
+// unchecked reads as a pass. The shape is the one strict readers validate
+// against: every attribute they require, the tool's version as a property,
+// the streams' elements (empty) after the cases, and the timestamp in UTC
+// without a zone designator.
 #include "formats/output_format.h"
 
 #include "joined_text.h"
 #include "release_catalogue.h"
 #include "formats/xml_text.h"
+#include "run/tool_identity.h"
+#include "setup_records.h"
 
 namespace {
 
 // A release's message: its problems, then the folder queries without an
-// answer.
+// answer, then those never made because the folder helper could not start.
 std::u16string ReleaseMessage(const ReleaseInspection& inspection) {
     std::u16string message;
     if (const int problems = inspection.ProblemCount()) {
         message.append(CountedText(static_cast<std::size_t>(problems), u"problem", u"problems"));
     }
-    if (const int unanswered = inspection.NotCheckedCount()) {
+    for (const bool notAsked : {false, true}) {
+        std::size_t count = 0;
+        for (const ValueInspection& value : inspection.values) {
+            if (value.state == ValueState::NotChecked && (value.detail == ValueDetail::HelperNotStarted) == notAsked) {
+                ++count;
+            }
+        }
+        if (count == 0) continue;
         if (!message.empty()) message.append(u"; ");
-        message.append(CountedText(static_cast<std::size_t>(unanswered), u"folder query", u"folder queries"));
-        message.append(u" got no answer in time");
+        message.append(CountedText(count, u"folder query", u"folder queries"));
+        message.append(notAsked ? u" not made: the folder helper could not start" : u" got no answer in time");
     }
     return message;
 }
@@ -44,6 +56,9 @@ struct Suite {
         AppendXmlAttribute(cases, className);
         cases.append(u"\" name=\"");
         AppendXmlAttribute(cases, name);
+        // The folders of all releases are awaited together: the time of any
+        // one of them cannot be told apart.
+        cases.append(u"\" time=\"0");
         if (result == CaseResult::Passed) {
             cases.append(u"\"/>\n");
             return;
@@ -77,7 +92,7 @@ std::u16string JunitOutput(const RunReport& report) {
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
         const std::u16string view = Joined({u" (", DecimalText(record.view), u"-bit view)"});
-        suite.Add(Joined({FormatWithCode(u"ASPENPLUS%3d", record.code), view}), CaseResult::Error,
+        suite.Add(Joined({ProductKeyName(record.code), view}), CaseResult::Error,
                   u"setup record of a release this tool does not know",
                   Joined({u"HKEY_LOCAL_MACHINE\\", record.keyPath, view}));
     }
@@ -93,13 +108,22 @@ std::u16string JunitOutput(const RunReport& report) {
     }
 
     std::u16string xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"tallisk\" hostname=\"";
-    AppendXmlAttribute(xml, computer);
-    xml.append(u"\" timestamp=\"").append(Iso8601(report.checkedAt)).append(u"\" tests=\"");
+    AppendXmlAttribute(xml, computer.empty() ? u"localhost" : computer);
+    std::u16string timestamp = Iso8601(report.checkedAt);
+    timestamp.pop_back();  // the zone designator: the form has none, and is UTC
+    xml.append(u"\" timestamp=\"").append(timestamp).append(u"\" tests=\"");
     AppendDecimal(xml, static_cast<std::int64_t>(suite.tests));
     xml.append(u"\" failures=\"");
     AppendDecimal(xml, static_cast<std::int64_t>(suite.failures));
     xml.append(u"\" errors=\"");
     AppendDecimal(xml, static_cast<std::int64_t>(suite.errors));
-    xml.append(u"\" skipped=\"0\">\n").append(suite.cases).append(u"</testsuite>\n");
+    xml.append(u"\" skipped=\"0\" time=\"");
+    AppendDecimal(xml, report.milliseconds / 1000);
+    xml.append(u".");
+    AppendDecimal(xml, report.milliseconds % 1000, 3);
+    xml.append(u"\">\n  <properties>\n    <property name=\"tallisk-check.version\" value=\"");
+    AppendXmlAttribute(xml, ToolVersion());
+    xml.append(u"\"/>\n  </properties>\n").append(suite.cases);
+    xml.append(u"  <system-out/>\n  <system-err/>\n</testsuite>\n");
     return xml;
 }

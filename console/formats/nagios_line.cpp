@@ -1,28 +1,34 @@
 #include "formats/nagios_line.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "joined_text.h"
 #include "formats/output_format.h"
 #include "release_catalogue.h"
+#include "report_text.h"
 
 namespace {
 
 constexpr std::u16string_view kService = u"TALLISK";
 
+// NRPE 2 and common Windows agents keep 1,024 bytes of a plugin's output,
+// their own terminating zero included.
+constexpr std::size_t kLineBytes = 1023;
+
 std::u16string Decimal(std::size_t value) { return DecimalText(static_cast<std::int64_t>(value)); }
 
 // "2006.5: 5 problems, 7.3: 1 problem"
-std::u16string BrokenReleases(const RunOutcome& outcome) {
-    std::u16string broken;
+void NameBrokenReleases(const RunOutcome& outcome, NameList& list) {
+    bool first = true;
     for (const ReleaseInspection& inspection : outcome.inspections) {
         const int problems = inspection.ProblemCount();
         if (problems == 0) continue;
-        if (!broken.empty()) broken.append(u", ");
-        broken.append(inspection.label).append(u": ").append(
-            CountedText(static_cast<std::size_t>(problems), u"problem", u"problems"));
+        if (!first) list.Say(u", ");
+        first = false;
+        list.Name(Joined({inspection.label, u": ",
+                          CountedText(static_cast<std::size_t>(problems), u"problem", u"problems")}));
     }
-    return broken;
 }
 
 // What an OK line says: how many releases were checked, or why none was.
@@ -32,37 +38,76 @@ std::u16string SoundPhrase(const RunReport& report) {
     return report.command.releasesNamed ? u"none of the named releases is installed" : u"no known release is installed";
 }
 
+// One performance datum as the monitoring plugins write it:
+// label=value;warn;crit;min;max, the empty fields at the end left out.
+void AppendPerfdata(std::u16string& out, std::u16string_view label, std::size_t value,
+                    std::optional<std::size_t> warning, std::optional<std::size_t> critical,
+                    std::optional<std::size_t> minimum, std::optional<std::size_t> maximum) {
+    const std::optional<std::size_t> fields[] = {warning, critical, minimum, maximum};
+    std::size_t used = std::size(fields);
+    while (used > 0 && !fields[used - 1]) --used;
+    out.append(u" ").append(label).append(u"=").append(Decimal(value));
+    for (std::size_t i = 0; i < used; ++i) {
+        out.append(u";");
+        if (fields[i]) out.append(Decimal(*fields[i]));
+    }
+}
+
+// The status text goes before the performance data, so nothing in it may
+// pass for their start.
+std::u16string StatusText(std::u16string text) {
+    std::replace(text.begin(), text.end(), u'|', u'/');
+    return text;
+}
+
 }  // namespace
 
 std::u16string NagiosOutput(const RunReport& report) {
     const RunOutcome& outcome = report.outcome;
-    const std::u16string notChecked = NotCheckedSummary(outcome);
+
+    // Problems count releases (critical above 0), unchecked everything the
+    // run could not check (warning above 0), so a WARNING's count is never 0.
+    std::u16string perfdata(u" |");
+    AppendPerfdata(perfdata, u"problems", outcome.ReleasesWithProblem(), std::nullopt, 0, 0, std::nullopt);
+    AppendPerfdata(perfdata, u"checked", outcome.inspections.size(), std::nullopt, std::nullopt, 0, std::nullopt);
+    AppendPerfdata(perfdata, u"unchecked", outcome.UncheckedCount(), 0, std::nullopt, 0, std::nullopt);
+    perfdata.append(u"\n");
 
     std::u16string line(kService);
+    NameList status;
     switch (report.verdict) {
     case Verdict::Problem:
-        line.append(u" CRITICAL - ").append(BrokenReleases(outcome));
-        if (!notChecked.empty()) line.append(u"; not checked: ").append(notChecked);
+        line.append(u" CRITICAL - ");
+        NameBrokenReleases(outcome, status);
+        if (outcome.UncheckedCount() > 0) {
+            status.Say(u"; not checked: ");
+            NameNotChecked(outcome, status);
+        }
         break;
     case Verdict::NotChecked:
-        line.append(u" WARNING - not checked: ").append(notChecked);
+        line.append(u" WARNING - ");
+        status.Say(u"not checked: ");
+        NameNotChecked(outcome, status);
         break;
     case Verdict::Ok:
-        line.append(u" OK - ").append(SoundPhrase(report));
+        line.append(u" OK - ");
+        status.Say(SoundPhrase(report));
         break;
     }
-    // Nothing before the performance data may pass for it.
-    std::replace(line.begin(), line.end(), u'|', u'/');
-    line.append(u" | problems=").append(Decimal(outcome.ReleasesWithProblem())).append(u";;0;0");
-    line.append(u" checked=").append(Decimal(outcome.inspections.size())).append(u";;;0");
-    line.append(u" unchecked=").append(Decimal(outcome.UncheckedCount())).append(u";0;;0\n");
-    return line;
+    // The performance data stay whole and last: the status text gives way.
+    const std::size_t room = kLineBytes - Utf8Size(line) - Utf8Size(perfdata);
+    return line.append(StatusText(status.Within(room))).append(perfdata);
 }
 
 std::u16string NagiosUnknown(std::u16string_view reason) {
     std::u16string line(kService);
-    line.append(u" UNKNOWN - ").append(reason);
-    std::replace(line.begin(), line.end(), u'|', u'/');
-    line.append(u"\n");
-    return line;
+    line.append(u" UNKNOWN - ");
+    constexpr std::u16string_view kCut = u"...";
+    const std::size_t room = kLineBytes - Utf8Size(line) - 1;
+    if (Utf8Size(reason) > room) {
+        line.append(Utf8Front(reason, room - kCut.size())).append(kCut);
+    } else {
+        line.append(reason);
+    }
+    return StatusText(line).append(u"\n");
 }

@@ -8,10 +8,13 @@
 //   TALLISK UNKNOWN - <why the check could not run>
 //
 // problems counts the releases with a problem (critical above 0), checked
-// the releases checked, unchecked the unknown setup records and the values
-// whose folder query got no answer (warning above 0); each release named
-// counts its report's problem lines. The line for a run is written by
-// NagiosOutput (output_format.h).
+// the releases checked, unchecked the unknown setup records, the values
+// whose folder query got no answer and a list of setup records that could
+// not be read (warning above 0); each release named counts its report's
+// problem lines. Every line, its line feed included, takes at most 1,023
+// bytes of UTF-8, what agents keep whole: a status text that would not fit
+// ends after the last name that does, with "and N more". The line for a
+// run is written by NagiosOutput (output_format.h).
 #pragma once
 
 #include <string>
@@ -19,5 +22,6 @@
 
 // UNKNOWN, without performance data: nothing was measured. A '|' in reason
 // (say, from an argument it quotes) becomes '/', so that no part of it is
-// taken for performance data.
+// taken for performance data; a reason too long for the line is cut,
+// ending in "..."
 std::u16string NagiosUnknown(std::u16string_view reason);

@@ -17,6 +17,7 @@ struct RunReport {
     Verdict verdict;
     std::optional<std::u16string> computer;  // none when the system would not tell
     UtcTime checkedAt;                       // when the check started
+    std::uint32_t milliseconds = 0;          // how long the check took
 };
 
 // The report text: the blocks as the dialog shows them.

@@ -60,11 +60,11 @@ std::u16string PrometheusOutput(const RunReport& report) {
     // A metric without samples (a run that checked no release) is left out
     // whole, HELP and TYPE included.
     if (!outcome.inspections.empty()) {
-        Family(out, u"tallisk_release_problem", u"Whether the release's report block has a problem line.");
+        Family(out, u"tallisk_release_problem", u"1 when the release's report block has a problem line, else 0.");
         for (const ReleaseInspection& inspection : outcome.inspections) {
             Sample(out, u"tallisk_release_problem", inspection, nullptr, inspection.HasProblem());
         }
-        Family(out, u"tallisk_release_installed", u"Whether the release's setup record key opens.");
+        Family(out, u"tallisk_release_installed", u"1 when the release's setup record key opens, else 0.");
         for (const ReleaseInspection& inspection : outcome.inspections) {
             Sample(out, u"tallisk_release_installed", inspection, nullptr, inspection.keyOpened);
         }
@@ -76,16 +76,25 @@ std::u16string PrometheusOutput(const RunReport& report) {
             // A value whose folder query got no answer is neither ok nor
             // broken: it has no sample rather than a false one.
             if (value.state == ValueState::NotChecked) continue;
-            if (!anyChecked) Family(out, u"tallisk_value_ok", u"Whether the recorded value names an existing folder.");
+            if (!anyChecked) {
+                Family(out, u"tallisk_value_ok",
+                       u"1 when the recorded value names an existing folder, else 0 (no sample when not checked).");
+            }
             anyChecked = true;
             Sample(out, u"tallisk_value_ok", inspection, &value, value.state == ValueState::Ok);
         }
     }
 
-    Single(out, u"tallisk_unknown_records", u"Setup records of releases this tool does not know.",
+    Single(out, u"tallisk_unknown_records", u"Number of setup records of releases this tool does not know.",
            static_cast<std::int64_t>(outcome.unknownRecords.size()));
-    Single(out, u"tallisk_values_not_checked", u"Recorded folders whose query got no answer in time.",
+    Single(out, u"tallisk_values_not_checked", u"Number of recorded folders left unchecked: no answer to their query in time, or the folder helper could not start.",
            static_cast<std::int64_t>(outcome.ValuesNotChecked()));
+    // A run that names its releases reads no list: it has nothing to say.
+    if (!report.command.releasesNamed) {
+        Single(out, u"tallisk_record_list_error",
+               u"The Windows error that kept the setup records from being listed, 0 when they were listed.",
+               outcome.recordListError.value_or(0));
+    }
     Single(out, u"tallisk_last_check_timestamp_seconds", u"When the check ran, in seconds since 1970 (UTC).",
            SecondsSince1970(report.checkedAt));
     return out;

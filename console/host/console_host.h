@@ -12,7 +12,6 @@
 
 enum class StandardStream { Output, Error };
 
-
 // A moment in UTC, to the second.
 struct UtcTime {
     int year;

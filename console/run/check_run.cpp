@@ -94,9 +94,10 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
     // The clock is read as the check starts.
     const UtcTime checkedAt = host.Now();
     const RunOutcome outcome = InspectMachine(command, system, folders, deadline);
+    const std::uint32_t milliseconds = deadline.MillisecondsSpent();
     // Judged once here; every form below only words it.
     const Verdict verdict = VerdictOf(outcome);
-    const RunReport report{command, outcome, verdict, host.ComputerName(), checkedAt};
+    const RunReport report{command, outcome, verdict, host.ComputerName(), checkedAt, milliseconds};
 
     RunResult result{{}, VerdictLine(outcome, verdict), StatusFor(command.format, verdict)};
     switch (command.format) {

@@ -18,6 +18,8 @@ public:
     // The milliseconds left until the deadline and grace milliseconds past
     // it; 0 once that has passed.
     std::uint32_t MillisecondsLeft(std::uint32_t grace = 0) const;
+    // The milliseconds from the creation of the process until now.
+    std::uint32_t MillisecondsSpent() const;
 
 private:
     const ConsoleHost& clock_;

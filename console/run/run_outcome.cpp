@@ -28,7 +28,7 @@ std::size_t RunOutcome::ValuesNotChecked() const {
 
 Verdict VerdictOf(const RunOutcome& outcome) {
     if (outcome.ReleasesWithProblem() > 0) return Verdict::Problem;
-    if (outcome.UncheckedCount() > 0 || outcome.recordListError) return Verdict::NotChecked;
+    if (outcome.UncheckedCount() > 0) return Verdict::NotChecked;
     return Verdict::Ok;
 }
 
@@ -44,40 +44,60 @@ const char* VerdictName(Verdict verdict) {
     return "problem";
 }
 
-std::u16string NotCheckedSummary(const RunOutcome& outcome) {
-    std::u16string summary;
+void NameNotChecked(const RunOutcome& outcome, NameList& list) {
+    bool first = true;
+    const auto separate = [&] {
+        if (!first) list.Say(u", ");
+        first = false;
+    };
     // The values without an answer, then those never asked about: a run has
     // one helper, so these share one error.
     for (const bool notAsked : {false, true}) {
-        std::u16string names;
         std::size_t count = 0;
         std::uint32_t error = 0;
+        const auto counts = [&](const ValueInspection& value) {
+            return value.state == ValueState::NotChecked && (value.detail == ValueDetail::HelperNotStarted) == notAsked;
+        };
         for (const ReleaseInspection& inspection : outcome.inspections) {
             for (const ValueInspection& value : inspection.values) {
-                if (value.state != ValueState::NotChecked ||
-                    (value.detail == ValueDetail::HelperNotStarted) != notAsked) {
-                    continue;
-                }
-                AppendPart(names, Joined({inspection.label, u": ", value.name}));
+                if (!counts(value)) continue;
                 ++count;
                 error = value.error.value_or(0);
             }
         }
         if (count == 0) continue;
+        separate();
         const std::u16string queries = CountedText(count, u"folder query", u"folder queries");
-        AppendPart(summary, notAsked ? Joined({u"the folder helper could not start (error ", DecimalText(error),
-                                               u"): ", queries, u" not made (", names, u")"})
-                                     : Joined({queries, u" got no answer in time (", names, u")"}));
+        list.OpenList(notAsked ? Joined({u"the folder helper could not start (error ", DecimalText(error), u"): ",
+                                         queries, u" not made ("})
+                               : Joined({queries, u" got no answer in time ("}));
+        bool firstName = true;
+        for (const ReleaseInspection& inspection : outcome.inspections) {
+            for (const ValueInspection& value : inspection.values) {
+                if (!counts(value)) continue;
+                if (!firstName) list.Say(u", ");
+                firstName = false;
+                list.Name(Joined({inspection.label, u": ", value.name}));
+            }
+        }
+        list.CloseList();
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        AppendPart(summary, Joined({u"setup record ", FormatWithCode(u"ASPENPLUS%3d", record.code), u" (",
-                                    DecimalText(record.view), u"-bit view) of a release this tool does not know"}));
+        separate();
+        list.Name(Joined({u"setup record ", ProductKeyName(record.code), u" (", DecimalText(record.view),
+                          u"-bit view) of a release this tool does not know"}));
     }
     if (outcome.recordListError) {
-        AppendPart(summary, Joined({u"the list of setup records could not be read (error ",
-                                    DecimalText(*outcome.recordListError), u")"}));
+        separate();
+        list.Name(Joined({u"the list of setup records could not be read (error ", DecimalText(*outcome.recordListError),
+                          u")"}));
     }
-    return summary;
+}
+
+std::u16string NotCheckedSummary(const RunOutcome& outcome) {
+    NameList list;
+    NameNotChecked(outcome, list);
+    return list.Whole();
 }
 
 std::u16string ProblemSummary(const RunOutcome& outcome) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "release_check.h"
+#include "run/name_list.h"
 #include "setup_records.h"
 
 struct RunOutcome {
@@ -20,9 +21,12 @@ struct RunOutcome {
 
     std::size_t ReleasesWithProblem() const;
     std::size_t ValuesNotChecked() const;
-    // What the monitoring line counts as unchecked: unknown records and
-    // values whose folder query got no answer.
-    std::size_t UncheckedCount() const { return unknownRecords.size() + ValuesNotChecked(); }
+    // Everything the run could not check, as the monitoring line counts it:
+    // unknown records, values whose folder query got no answer, and a
+    // record list that could not be read.
+    std::size_t UncheckedCount() const {
+        return unknownRecords.size() + ValuesNotChecked() + (recordListError ? 1 : 0);
+    }
 };
 
 // Ordered by weight: a problem outranks anything not checked, which
@@ -39,6 +43,8 @@ const char* VerdictName(Verdict verdict);
 // ASPENPLUS390 (32-bit view) of a release this tool does not know"; empty
 // when everything was checked.
 std::u16string NotCheckedSummary(const RunOutcome& outcome);
+// The same phrase into list, each folder, record and list a name of its own.
+void NameNotChecked(const RunOutcome& outcome, NameList& list);
 
 // "problems found in 2 of 8 releases checked: 7.3, 8.0"
 std::u16string ProblemSummary(const RunOutcome& outcome);

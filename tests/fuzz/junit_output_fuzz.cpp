@@ -1,5 +1,9 @@
 // Any run outcome, whatever its stored texts hold: the JUnit XML is
-// well-formed XML 1.0 by expat's reading, with a test case per release,
+// well-formed XML 1.0 by expat's reading, in the shape strict readers
+// validate (the suite's attributes all there, a non-empty hostname and a
+// timestamp without zone; properties, then the cases with their times, then
+// system-out and system-err; type and message on every failure and error),
+// with a test case per release,
 // unknown record and unreadable record list (one passing case when there is
 // none), the counts the suite declares, and each case's name and report
 // block reading back as given, every character XML cannot carry as U+FFFD.
@@ -62,12 +66,41 @@ struct ReadCase {
     std::string text;
 };
 
+// The suite's parts, in the order they must come.
+enum class Part { Start, Properties, Cases, SystemOut, SystemErr };
+
 struct Reading {
     std::vector<ReadCase> cases;
     std::string suiteAttributes;  // tests, failures and errors as written
+    std::string hostname;
+    std::string timestamp;
     bool inResult = false;
     int depth = 0;
+    Part part = Part::Start;
 };
+
+// Decimal seconds: digits, optionally a point and more digits.
+bool IsSeconds(const char* text) {
+    const char* c = text;
+    while (*c >= '0' && *c <= '9') ++c;
+    if (c == text) return false;
+    if (*c == '.') {
+        const char* fraction = ++c;
+        while (*c >= '0' && *c <= '9') ++c;
+        if (c == fraction) return false;
+    }
+    return *c == 0;
+}
+
+// YYYY-MM-DDTHH:MM:SS, no zone.
+bool IsTimestamp(const char* text) {
+    constexpr const char* kShape = "dddd-dd-ddTdd:dd:dd";
+    if (std::strlen(text) != std::strlen(kShape)) return false;
+    for (std::size_t i = 0; kShape[i]; ++i) {
+        if (kShape[i] == 'd' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != kShape[i]) return false;
+    }
+    return true;
+}
 
 const char* Attribute(const XML_Char** attributes, const char* name) {
     for (; attributes[0]; attributes += 2) {
@@ -86,16 +119,43 @@ void XMLCALL Start(void* data, const XML_Char* element, const XML_Char** attribu
             if (!value) abort();
             reading.suiteAttributes.append(value).append(" ");
         }
+        const char* name = Attribute(attributes, "name");
+        const char* skipped = Attribute(attributes, "skipped");
+        const char* time = Attribute(attributes, "time");
+        const char* timestamp = Attribute(attributes, "timestamp");
+        const char* hostname = Attribute(attributes, "hostname");
+        if (!name || !*name || !skipped || std::strcmp(skipped, "0") != 0 || !time || !IsSeconds(time) ||
+            !timestamp || !hostname || !*hostname) {
+            abort();
+        }
+        reading.hostname = hostname;
+        reading.timestamp = timestamp;
+    } else if (std::strcmp(element, "properties") == 0) {
+        if (reading.depth != 2 || reading.part != Part::Start) abort();
+        reading.part = Part::Properties;
+    } else if (std::strcmp(element, "property") == 0) {
+        if (reading.depth != 3 || reading.part != Part::Properties) abort();
+        const char* name = Attribute(attributes, "name");
+        if (!name || !*name || !Attribute(attributes, "value")) abort();
     } else if (std::strcmp(element, "testcase") == 0) {
-        if (reading.depth != 2) abort();
+        if (reading.depth != 2 || (reading.part != Part::Properties && reading.part != Part::Cases)) abort();
+        reading.part = Part::Cases;
         const char* name = Attribute(attributes, "name");
         const char* classname = Attribute(attributes, "classname");
-        if (!name || !classname) abort();
+        const char* time = Attribute(attributes, "time");
+        if (!name || !classname || !time || !IsSeconds(time)) abort();
         reading.cases.push_back({name, classname, {}, {}});
     } else if (std::strcmp(element, "failure") == 0 || std::strcmp(element, "error") == 0) {
         if (reading.depth != 3 || reading.cases.empty() || !reading.cases.back().kind.empty()) abort();
+        if (!Attribute(attributes, "type") || !Attribute(attributes, "message")) abort();
         reading.cases.back().kind = element;
         reading.inResult = true;
+    } else if (std::strcmp(element, "system-out") == 0) {
+        if (reading.depth != 2 || reading.part != Part::Cases) abort();
+        reading.part = Part::SystemOut;
+    } else if (std::strcmp(element, "system-err") == 0) {
+        if (reading.depth != 2 || reading.part != Part::SystemOut) abort();
+        reading.part = Part::SystemErr;
     } else {
         abort();
     }
@@ -139,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Command command;
     command.releasesNamed = (shape & 0x40) != 0;
 
-    const RunReport report{command, outcome, VerdictOf(outcome), computer, checkedAt};
+    const RunReport report{command, outcome, VerdictOf(outcome), computer, checkedAt, in.Word()};
     const std::string xml = EncodeUtf8(JunitOutput(report));
 
     Reading reading;
@@ -198,5 +258,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string counts =
         std::to_string(expected.size()) + " " + std::to_string(failures) + " " + std::to_string(errors) + " ";
     if (reading.suiteAttributes != counts) abort();
+    if (reading.part != Part::SystemErr) abort();
+    const std::string hostname = computer && !computer->empty() ? EncodeUtf8(AsXmlCarriesIt(*computer)) : "localhost";
+    if (reading.hostname != hostname) abort();
+    // The check's start as the clock gave it, in UTC without a zone: the
+    // Ant form for every year it can hold (a clock may give up to 30827).
+    char timestamp[40];
+    std::snprintf(timestamp, sizeof timestamp, "%04d-%02d-%02dT%02d:%02d:%02d", checkedAt.year, checkedAt.month,
+                  checkedAt.day, checkedAt.hour, checkedAt.minute, checkedAt.second);
+    if (reading.timestamp != timestamp || (checkedAt.year <= 9999 && !IsTimestamp(timestamp))) abort();
     return 0;
 }

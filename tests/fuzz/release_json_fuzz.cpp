@@ -179,7 +179,7 @@ void CheckRelease(const Json& json, const ReleaseInspection& release) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
-    JsonHeader header{Text(in), Text(in), {}, Text(in)};
+    JsonHeader header{Text(in), Text(in), {}, Text(in), in.Word(), static_cast<RecordList>(in.Byte() % 3), in.Word()};
     if (in.Byte() & 1) header.computer = Text(in);
     std::vector<ReleaseInspection> releases;
     for (int count = in.Byte() % 10; count > 0; --count) releases.push_back(Release(in));
@@ -211,7 +211,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Json json = Json::parse(WithoutLoneSurrogates(document, surrogates), nullptr, false);
     Expect(!json.is_discarded());
 
-    ExpectKeys(json, {"schema", "tool", "computer", "checkedAt", "verdict", "problems", "releases", "unknownRecords"});
+    ExpectKeys(json, {"schema", "tool", "computer", "checkedAt", "timeoutSeconds", "verdict", "problems", "releases",
+                      "recordList", "unknownRecords"});
+    Expect(json["timeoutSeconds"].is_number_unsigned() && json["timeoutSeconds"] == header.timeoutSeconds);
+    const Json& recordList = json["recordList"];
+    switch (header.recordList) {
+    case RecordList::Listed:
+        Expect(recordList == Json{{"state", "listed"}});
+        break;
+    case RecordList::NotRead:
+        Expect(recordList == Json{{"state", "not read"}});
+        break;
+    case RecordList::Unreadable:
+        Expect(recordList == Json{{"state", "unreadable"}, {"error", header.recordListError}});
+        break;
+    }
     Expect(json["verdict"] == verdict);
     Expect(json["schema"] == kJsonSchema);
     ExpectKeys(json["tool"], {"name", "version"});

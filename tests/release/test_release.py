@@ -67,7 +67,7 @@ import test_console  # noqa: E402
 
 WORK = REPO / 'build' / 'release-test'
 PROGRAMS = ['Tallisk.exe', 'tallisk-check.exe']
-TEXTS = ['README.txt', 'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt']
+TEXTS = ['README.txt', 'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', 'tallisk-check.schema.json']
 # Where release.sh builds the exes it packs, in a checkout.
 RELEASE_BIN = Path('build') / 'release' / 'win-i686' / 'bin'
 # (folder, TZ, LC_ALL, umask): 26 hours apart, so the two builds fall on

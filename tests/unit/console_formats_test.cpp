@@ -14,6 +14,7 @@
 #include "release_catalogue.h"
 #include "run/tool_run.h"
 #include "utf8.h"
+#include "version.h"
 #include "formats/xml_text.h"
 
 namespace {
@@ -60,7 +61,7 @@ std::string Written(std::u16string (*writer)(const RunReport&), const RunOutcome
                     std::optional<std::u16string> computer = u"WS-0042", bool releasesNamed = false) {
     Command command;
     command.releasesNamed = releasesNamed;
-    const RunReport report{command, outcome, VerdictOf(outcome), std::move(computer), kCheckedAt};
+    const RunReport report{command, outcome, VerdictOf(outcome), std::move(computer), kCheckedAt, 2045};
     return ToUtf8(writer(report));
 }
 
@@ -89,17 +90,18 @@ TEST(PrometheusOutput, GivesEveryMetricWithHelpAndTypeInLfLines) {
               "# HELP tallisk_verdict The run's verdict: 0 ok, 1 not checked, 2 problem.\n"
               "# TYPE tallisk_verdict gauge\n"
               "tallisk_verdict 2\n"
-              "# HELP tallisk_release_problem Whether the release's report block has a problem line.\n"
+              "# HELP tallisk_release_problem 1 when the release's report block has a problem line, else 0.\n"
               "# TYPE tallisk_release_problem gauge\n"
               "tallisk_release_problem{release=\"7.2\",code=\"240\"} 0\n"
               "tallisk_release_problem{release=\"7.3\",code=\"250\"} 1\n"
               "tallisk_release_problem{release=\"8.6\",code=\"320\"} 0\n"
-              "# HELP tallisk_release_installed Whether the release's setup record key opens.\n"
+              "# HELP tallisk_release_installed 1 when the release's setup record key opens, else 0.\n"
               "# TYPE tallisk_release_installed gauge\n"
               "tallisk_release_installed{release=\"7.2\",code=\"240\"} 1\n"
               "tallisk_release_installed{release=\"7.3\",code=\"250\"} 1\n"
               "tallisk_release_installed{release=\"8.6\",code=\"320\"} 1\n"
-              "# HELP tallisk_value_ok Whether the recorded value names an existing folder.\n"
+              "# HELP tallisk_value_ok 1 when the recorded value names an existing folder, else 0 (no sample when not "
+              "checked).\n"
               "# TYPE tallisk_value_ok gauge\n"
               "tallisk_value_ok{release=\"7.2\",code=\"240\",value=\"APRSYS240_ENGXEQ\"} 1\n"
               "tallisk_value_ok{release=\"7.2\",code=\"240\",value=\"APRSYS240_ENG\"} 1\n"
@@ -112,12 +114,16 @@ TEST(PrometheusOutput, GivesEveryMetricWithHelpAndTypeInLfLines) {
               "tallisk_value_ok{release=\"8.6\",code=\"320\",value=\"APRSYS320_ENGXEQ\"} 1\n"
               "tallisk_value_ok{release=\"8.6\",code=\"320\",value=\"APRSYS320_ENG\"} 1\n"
               "tallisk_value_ok{release=\"8.6\",code=\"320\",value=\"ASPENPLUS320_GUIFORMS\"} 1\n"
-              "# HELP tallisk_unknown_records Setup records of releases this tool does not know.\n"
+              "# HELP tallisk_unknown_records Number of setup records of releases this tool does not know.\n"
               "# TYPE tallisk_unknown_records gauge\n"
               "tallisk_unknown_records 1\n"
-              "# HELP tallisk_values_not_checked Recorded folders whose query got no answer in time.\n"
+              "# HELP tallisk_values_not_checked Number of recorded folders left unchecked: no answer to their query in time, or the folder helper could not start.\n"
               "# TYPE tallisk_values_not_checked gauge\n"
               "tallisk_values_not_checked 1\n"
+              "# HELP tallisk_record_list_error The Windows error that kept the setup records from being listed, 0 "
+              "when they were listed.\n"
+              "# TYPE tallisk_record_list_error gauge\n"
+              "tallisk_record_list_error 0\n"
               "# HELP tallisk_last_check_timestamp_seconds When the check ran, in seconds since 1970 (UTC).\n"
               "# TYPE tallisk_last_check_timestamp_seconds gauge\n"
               "tallisk_last_check_timestamp_seconds 1797393906\n");
@@ -140,6 +146,15 @@ TEST(PrometheusOutput, ARunThatCheckedNoReleaseLeavesOutTheMetricsWithoutSamples
     EXPECT_EQ(unanswered.find("tallisk_value_ok"), std::string::npos) << unanswered;
     EXPECT_NE(unanswered.find("\ntallisk_values_not_checked 4\n"), std::string::npos) << unanswered;
     EXPECT_NE(unanswered.find("\ntallisk_verdict 1\n"), std::string::npos) << unanswered;
+}
+
+TEST(PrometheusOutput, GivesTheRecordListsErrorOnlyWhenTheRunReadsTheList) {
+    RunOutcome unlisted;
+    unlisted.recordListError = 1015;
+    EXPECT_NE(Written(PrometheusOutput, unlisted).find("\ntallisk_record_list_error 1015\n"), std::string::npos);
+    EXPECT_NE(Written(PrometheusOutput, RunOutcome{}).find("\ntallisk_record_list_error 0\n"), std::string::npos);
+    EXPECT_EQ(Written(PrometheusOutput, RunOutcome{}, u"WS-0042", true).find("tallisk_record_list_error"),
+              std::string::npos);
 }
 
 TEST(PrometheusOutput, EscapesLabelValuesAsTheTextFormatRequires) {
@@ -183,46 +198,73 @@ TEST(XmlText, KeepsWhatXmlCarriesAndShowsTheRestAsReplacementCharacters) {
 TEST(JunitOutput, ACaseForEachReleaseFailedByAProblemAndInErrorWhenNotChecked) {
     EXPECT_EQ(Written(JunitOutput, MixedOutcome()),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<testsuite name=\"tallisk\" hostname=\"WS-0042\" timestamp=\"2026-12-16T04:05:06Z\" tests=\"4\" "
-              "failures=\"1\" errors=\"2\" skipped=\"0\">\n"
-              "  <testcase classname=\"tallisk.WS-0042\" name=\"7.2\"/>\n"
-              "  <testcase classname=\"tallisk.WS-0042\" name=\"7.3\">\n"
+              "<testsuite name=\"tallisk\" hostname=\"WS-0042\" timestamp=\"2026-12-16T04:05:06\" tests=\"4\" "
+              "failures=\"1\" errors=\"2\" skipped=\"0\" time=\"2.045\">\n"
+              "  <properties>\n"
+              "    <property name=\"tallisk-check.version\" value=\"" TALLISK_CHECK_VERSION_TEXT "\"/>\n"
+              "  </properties>\n"
+              "  <testcase classname=\"tallisk.WS-0042\" name=\"7.2\" time=\"0\"/>\n"
+              "  <testcase classname=\"tallisk.WS-0042\" name=\"7.3\" time=\"0\">\n"
               "    <failure type=\"problem\" message=\"2 problems\">Checking Version 7.3&#13;\n"
               "APRSYS250_ENG not found in registry&#13;\n"
               "APRSYS250_GUI = D:\\x\" y} 1\xEF\xBF\xBD&lt;]]&gt;&amp; Not a directory&#13;\n"
               "</failure>\n"
               "  </testcase>\n"
-              "  <testcase classname=\"tallisk.WS-0042\" name=\"8.6\">\n"
+              "  <testcase classname=\"tallisk.WS-0042\" name=\"8.6\" time=\"0\">\n"
               "    <error type=\"not checked\" message=\"1 folder query got no answer in time\">"
               "Checking Version 8.6&#13;\n"
               "APRSYS320_GUI = \\\\srv\\GUI Not checked: no answer within 10 s&#13;\n"
               "</error>\n"
               "  </testcase>\n"
-              "  <testcase classname=\"tallisk.WS-0042\" name=\"ASPENPLUS390 (32-bit view)\">\n"
+              "  <testcase classname=\"tallisk.WS-0042\" name=\"ASPENPLUS390 (32-bit view)\" time=\"0\">\n"
               "    <error type=\"not checked\" message=\"setup record of a release this tool does not know\">"
               "HKEY_LOCAL_MACHINE\\SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS390\\Destinations (32-bit view)"
               "</error>\n"
               "  </testcase>\n"
+              "  <system-out/>\n"
+              "  <system-err/>\n"
               "</testsuite>\n");
+}
+
+TEST(JunitOutput, TheSuitesTimeIsTheRunsDurationInDecimalSeconds) {
+    for (const auto& [milliseconds, time] : {std::pair{0u, "time=\"0.000\""}, std::pair{7u, "time=\"0.007\""},
+                                             std::pair{8250u, "time=\"8.250\""}, std::pair{86400000u, "time=\"86400.000\""}}) {
+        Command command;
+        const RunOutcome outcome;
+        const RunReport report{command, outcome, Verdict::Ok, u"WS-0042", kCheckedAt, milliseconds};
+        const std::string xml = ToUtf8(JunitOutput(report));
+        EXPECT_NE(xml.find(std::string("skipped=\"0\" ") + time + ">\n"), std::string::npos) << xml;
+    }
+    // The run's time is the deadline's own: the time spent before the run
+    // started, then the tick count, which no clock change moves.
+    FakeConsoleHost host;
+    host.spentAtStart = 2250;
+    const FakeSystemAccess machine;
+    EXPECT_EQ(RunTool({u"--format", u"junit", u"7.2"}, machine, host), kExitProblem);
+    EXPECT_NE(ToUtf8(host.out).find(" time=\"2.250\">"), std::string::npos) << ToUtf8(host.out);
 }
 
 TEST(JunitOutput, NeverAnEmptySuiteAndNothingLeftUncheckedPasses) {
     const std::string none = Written(JunitOutput, RunOutcome{}, std::nullopt);
-    EXPECT_NE(none.find("<testsuite name=\"tallisk\" hostname=\"\" timestamp=\"2026-12-16T04:05:06Z\" tests=\"1\" "
-                        "failures=\"0\" errors=\"0\" skipped=\"0\">\n"
-                        "  <testcase classname=\"tallisk\" name=\"no known release is installed\"/>\n"
+    EXPECT_NE(none.find("<testsuite name=\"tallisk\" hostname=\"localhost\" timestamp=\"2026-12-16T04:05:06\" "
+                        "tests=\"1\" failures=\"0\" errors=\"0\" skipped=\"0\" time=\"2.045\">\n"),
+              std::string::npos)
+        << none;
+    EXPECT_NE(none.find("  <testcase classname=\"tallisk\" name=\"no known release is installed\" time=\"0\"/>\n"
+                        "  <system-out/>\n"
+                        "  <system-err/>\n"
                         "</testsuite>\n"),
               std::string::npos)
         << none;
     EXPECT_NE(Written(JunitOutput, RunOutcome{}, u"WS-0042", true)
-                  .find("name=\"none of the named releases is installed\"/>"),
+                  .find("name=\"none of the named releases is installed\" time=\"0\"/>"),
               std::string::npos);
 
     RunOutcome unlisted;
     unlisted.recordListError = 5;
     const std::string error = Written(JunitOutput, unlisted);
     EXPECT_NE(error.find("tests=\"1\" failures=\"0\" errors=\"1\""), std::string::npos) << error;
-    EXPECT_NE(error.find("<testcase classname=\"tallisk.WS-0042\" name=\"setup records\">\n"
+    EXPECT_NE(error.find("<testcase classname=\"tallisk.WS-0042\" name=\"setup records\" time=\"0\">\n"
                          "    <error type=\"not checked\" message=\"the list of setup records could not be read "
                          "(error 5)\">"),
               std::string::npos)

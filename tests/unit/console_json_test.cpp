@@ -14,14 +14,15 @@ std::string Shown(std::u16string_view text) {
     return shown;
 }
 
-const JsonHeader kHeader{u"tallisk-check", u"1.0.3.0", u"WS-0042", u"2026-12-16T04:05:06Z"};
+const JsonHeader kHeader{u"tallisk-check", u"1.0.3.0", u"WS-0042", u"2026-12-16T04:05:06Z", 8, RecordList::Listed, 0};
 
 constexpr const char* kHeaderLines =
     "{\r\n"
-    "  \"schema\": 3,\r\n"
+    "  \"schema\": 4,\r\n"
     "  \"tool\": {\"name\": \"tallisk-check\", \"version\": \"1.0.3.0\"},\r\n"
     "  \"computer\": \"WS-0042\",\r\n"
-    "  \"checkedAt\": \"2026-12-16T04:05:06Z\",\r\n";
+    "  \"checkedAt\": \"2026-12-16T04:05:06Z\",\r\n"
+    "  \"timeoutSeconds\": 8,\r\n";
 
 ValueInspection Value(std::u16string name, ValueState state, std::u16string path,
                       ValueDetail detail = ValueDetail::None, std::uint32_t type = 0,
@@ -139,6 +140,7 @@ TEST(ReleasesJson, CarriesEachInspectionWholeAndTheOverallVerdict) {
               "      ]\r\n"
               "    }\r\n"
               "  ],\r\n"
+              "  \"recordList\": {\"state\": \"listed\"},\r\n"
               "  \"unknownRecords\": [\r\n"
               "  ]\r\n"
               "}\r\n");
@@ -158,23 +160,45 @@ TEST(ReleasesJson, AKeyThatDidNotOpenIsAProblemAndCodesKeepTheirSign) {
 TEST(ReleasesJson, NothingInspectedIsNoProblem) {
     EXPECT_EQ(ReleasesJson(kHeader, {}, {}, "ok"),
               std::string(kHeaderLines) + "  \"verdict\": \"ok\",\r\n  \"problems\": false,\r\n  \"releases\": [\r\n  ],\r\n"
+                                           "  \"recordList\": {\"state\": \"listed\"},\r\n"
                                            "  \"unknownRecords\": [\r\n  ]\r\n}\r\n");
 }
 
 TEST(ReleasesJson, HeaderTextsAreEscapedAndAnUnknownComputerIsNull) {
-    const JsonHeader header{u"t\"k", u"2.0", std::nullopt, u"1999-01-02T03:04:05Z"};
+    const JsonHeader header{u"t\"k", u"2.0", std::nullopt, u"1999-01-02T03:04:05Z", 300, RecordList::NotRead, 0};
     const std::string json = ReleasesJson(header, {}, {}, "ok");
     const std::string start =
         "{\r\n"
-        "  \"schema\": 3,\r\n"
+        "  \"schema\": 4,\r\n"
         "  \"tool\": {\"name\": \"t\\\"k\", \"version\": \"2.0\"},\r\n"
         "  \"computer\": null,\r\n"
         "  \"checkedAt\": \"1999-01-02T03:04:05Z\",\r\n"
+        "  \"timeoutSeconds\": 300,\r\n"
         "  \"verdict\": \"ok\",\r\n"
         "  \"problems\": false,\r\n";
     EXPECT_EQ(json.substr(0, start.size()), start);
-    const JsonHeader wide{u"tallisk-check", u"1", u"PC-\u00c9T\u00c9", u"x"};
+    const JsonHeader wide{u"tallisk-check", u"1", u"PC-\u00c9T\u00c9", u"x", 8, RecordList::Listed, 0};
     EXPECT_NE(ReleasesJson(wide, {}, {}, "ok").find("  \"computer\": \"PC-\\u00c9T\\u00c9\",\r\n"), std::string::npos);
+}
+
+TEST(ReleasesJson, SaysWhetherTheRecordListWasReadAndWhatStoppedIt) {
+    const struct {
+        RecordList list;
+        std::uint32_t error;
+        const char* line;
+    } cases[] = {
+        {RecordList::Listed, 0, "  \"recordList\": {\"state\": \"listed\"},\r\n"},
+        {RecordList::Unreadable, 5, "  \"recordList\": {\"state\": \"unreadable\", \"error\": 5},\r\n"},
+        {RecordList::NotRead, 0, "  \"recordList\": {\"state\": \"not read\"},\r\n"},
+    };
+    for (const auto& c : cases) {
+        JsonHeader header = kHeader;
+        header.recordList = c.list;
+        header.recordListError = c.error;
+        EXPECT_NE(ReleasesJson(header, {}, {}, "ok").find(std::string("  ],\r\n") + c.line + "  \"unknownRecords\""),
+                  std::string::npos)
+            << c.line;
+    }
 }
 
 TEST(ReleasesJson, EachDetailWithItsTypeOrError) {

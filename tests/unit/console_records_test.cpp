@@ -68,6 +68,7 @@ TEST(UnknownRecords, ALaterReleasesBrokenRecordAloneIsNeverOk) {
     const Said json = RunOn(machine, {u"--installed", u"--json"});
     EXPECT_EQ(json.status, kExitNotChecked);
     EXPECT_NE(json.out.find("  \"verdict\": \"not checked\",\r\n  \"problems\": false,\r\n  \"releases\": [\r\n  ],\r\n"
+                            "  \"recordList\": {\"state\": \"listed\"},\r\n"
                             "  \"unknownRecords\": [\r\n"
                             "    {\"code\": 390, \"view\": 32, \"keyPath\": "
                             "\"SOFTWARE\\\\AspenTech\\\\Setup\\\\Products\\\\ASPENPLUS390\\\\Destinations\"}\r\n"

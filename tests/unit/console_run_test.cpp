@@ -229,6 +229,7 @@ TEST(RunCommand, InstalledCombinesWithJson) {
 
     const RunResult none = RunWith({u"--json", u"--installed"}, FakeSystemAccess());
     EXPECT_NE(ToUtf8(none.out).find("  \"problems\": false,\r\n  \"releases\": [\r\n  ],\r\n"
+                                       "  \"recordList\": {\"state\": \"listed\"},\r\n"
                                        "  \"unknownRecords\": [\r\n  ]\r\n}\r\n"), std::string::npos);
     EXPECT_EQ(none.status, kExitNoProblem);
     EXPECT_EQ(none.err, u"");
@@ -280,14 +281,18 @@ TEST(RunCommand, NagiosGivesOneStatusLineWithItsExitStatus) {
 TEST(RunCommand, JsonTellsTheToolTheComputerAndTheTimeFromTheHost) {
     FakeConsoleHost host;
     host.now = {2027, 1, 2, 3, 4, 5};
-    const std::string json = ToUtf8(RunCommand(ParseCommandLine({u"--json", u"7.2"}), FakeSystemAccess(), host).out);
+    const std::string json =
+        ToUtf8(RunCommand(ParseCommandLine({u"--json", u"--timeout", u"5", u"7.2"}), FakeSystemAccess(), host).out);
     EXPECT_EQ(json.substr(0, json.find("  \"problems\"")),
               "{\r\n"
-              "  \"schema\": 3,\r\n"
+              "  \"schema\": 4,\r\n"
               "  \"tool\": {\"name\": \"tallisk-check\", \"version\": \"" TALLISK_CHECK_VERSION_TEXT "\"},\r\n"
               "  \"computer\": \"WS-0042\",\r\n"
               "  \"checkedAt\": \"2027-01-02T03:04:05Z\",\r\n"
+              "  \"timeoutSeconds\": 5,\r\n"
               "  \"verdict\": \"problem\",\r\n");
+    // A run that names its releases does not read the list of records.
+    EXPECT_NE(json.find("  \"recordList\": {\"state\": \"not read\"},\r\n"), std::string::npos) << json;
 
     host.computer.reset();
     const std::string unnamed = ToUtf8(RunCommand(ParseCommandLine({u"--json"}), FakeSystemAccess(), host).out);

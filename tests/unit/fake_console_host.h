@@ -45,7 +45,7 @@ public:
     std::uint32_t errorFailure = 0;
     bool errorWriteRunsOutOfMemory = false;  // as encoding the line for standard error would
     std::optional<std::u16string> computer = u"WS-0042";
-    UtcTime now{2026, 12, 16, 4, 5, 6};
+    mutable UtcTime now{2026, 12, 16, 4, 5, 6};
     std::map<std::u16string, std::u16string> files;  // what WriteOutputFile wrote, by path
     std::uint32_t fileFailure = 0;                    // the error every WriteOutputFile fails with
     std::vector<std::uint32_t> fileTimes;             // the time each WriteOutputFile was given

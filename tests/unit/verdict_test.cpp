@@ -113,7 +113,7 @@ TEST(Verdict, EveryFormWordsTheOneVerdict) {
         {"a record list that could not be read", unlisted, Verdict::NotChecked, 4, 1, "not checked",
          "tallisk_verdict 1\n", "tests=\"1\" failures=\"0\" errors=\"1\"",
          "TALLISK WARNING - not checked: the list of setup records could not be read (error 5) "
-         "| problems=0;;0;0 checked=0;;;0 unchecked=0;0;;0\n"},
+         "| problems=0;;0;0 checked=0;;;0 unchecked=1;0;;0\n"},
         {"a problem beside what was not checked", broken, Verdict::Problem, 1, 2, "problem", "tallisk_verdict 2\n",
          "tests=\"3\" failures=\"1\" errors=\"2\"",
          "TALLISK CRITICAL - 8.4: 1 problem; not checked: 1 folder query got no answer in time (8.6: "

@@ -255,10 +255,11 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertTrue(all(b < 0x80 for b in result.stdout), 'the JSON document is not plain ASCII')
         document = json.loads(result.stdout.decode('ascii'))
 
-        self.assertEqual(list(document), ['schema', 'tool', 'computer', 'checkedAt', 'verdict', 'problems', 'releases',
-                                          'unknownRecords'])
+        self.assertEqual(list(document), ['schema', 'tool', 'computer', 'checkedAt', 'timeoutSeconds', 'verdict',
+                                          'problems', 'releases', 'recordList', 'unknownRecords'])
         self.assertEqual(document['unknownRecords'], [])
-        self.assertEqual(document['schema'], 3)
+        self.assertEqual(document['recordList'], {'state': 'listed'})
+        self.assertEqual(document['schema'], 4)
         self.assertEqual(document['verdict'], 'problem')
         self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': release_version()})
         self.assertIs(document['problems'], True)

@@ -25,7 +25,6 @@ Wine a helper still waiting holds a caller's standard error pipe open.
 Windows passes a process only the handles it inherits.
 """
 
-import json
 import shutil
 import subprocess
 import sys
@@ -40,6 +39,8 @@ sys.path.insert(0, str(REPO / 'tests' / 'wine'))
 from wine_session import (BUILD, bin32, bin64, shared_session, split_wine_output, wine_command,  # noqa: E402
                           wow64_problem)
 from sample_fixture import require_built, run_fixture  # noqa: E402
+sys.path.insert(0, str(REPO / 'tests' / 'contracts'))
+import contracts  # noqa: E402
 from slow_folders import NEVER, SlowFolders  # noqa: E402
 
 CHECK64 = bin64('tallisk-check.exe')
@@ -162,7 +163,7 @@ class ConsoleDeadline(unittest.TestCase):
         self.assert_near_deadline(seconds, 3, 'output on pipes')
 
         result, seconds = self.timed('--timeout=3', '--json', 'V8.6')
-        document = json.loads(result.stdout)
+        document = contracts.json_document(result.stdout)
         self.assertEqual(document['verdict'], 'not checked')
         self.assertEqual([(value['state'], value['detail']) for value in document['releases'][0]['values']],
                          [('ok', None), ('ok', None), ('not checked', 'timed out'), ('ok', None)])
@@ -203,7 +204,7 @@ class ConsoleDeadline(unittest.TestCase):
         arrival = sorted(last_lookup, key=last_lookup.get)
         self.assertNotEqual(arrival, sorted(arrival))
 
-        document = json.loads(self.timed('--json', 'V8.6')[0].stdout)
+        document = contracts.json_document(self.timed('--json', 'V8.6')[0].stdout)
         self.assertEqual([value['detail'] for value in document['releases'][0]['values']],
                          ['is a file', None, 'missing', None])
 

@@ -27,6 +27,8 @@ from wine_session import BUILD, bin32, bin64, shared_session, wine_command  # no
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
 from sample_fixture import RELEASES, PlacedSample, require_built  # noqa: E402
+sys.path.insert(0, str(REPO / 'tests' / 'contracts'))
+import contracts  # noqa: E402
 from test_console import INSTALLED, SAMPLE_DETAILS  # noqa: E402
 
 CHECK64 = bin64('tallisk-check.exe')
@@ -61,10 +63,10 @@ def explanation(stderr):
 
 
 def without_time(output):
-    """Prometheus or JUnit output without the time of the check, which
-    differs run to run."""
+    """Prometheus or JUnit output without the time of the check and its
+    duration, which differ run to run."""
     output = re.sub(rb'\ntallisk_last_check_timestamp_seconds \d+\n', b'\n', output)
-    return re.sub(rb' timestamp="[^"]*"', b'', output)
+    return re.sub(rb' (timestamp|time)="[^"]*"', b'', output)
 
 
 class FormatsOnTheSampleMachine(unittest.TestCase):
@@ -107,7 +109,8 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
         families = read_with('prometheus', stdin=text)
         self.assertEqual(set(families), {
             'tallisk_verdict', 'tallisk_release_problem', 'tallisk_release_installed', 'tallisk_value_ok',
-            'tallisk_unknown_records', 'tallisk_values_not_checked', 'tallisk_last_check_timestamp_seconds'})
+            'tallisk_unknown_records', 'tallisk_values_not_checked', 'tallisk_record_list_error',
+            'tallisk_last_check_timestamp_seconds'})
         self.assertTrue(all(family['type'] == 'gauge' and family['help'] for family in families.values()))
 
         def single(name):
@@ -118,6 +121,7 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
         self.assertEqual(single('tallisk_verdict'), 2)
         self.assertEqual(single('tallisk_unknown_records'), 0)
         self.assertEqual(single('tallisk_values_not_checked'), 0)
+        self.assertEqual(single('tallisk_record_list_error'), 0)
         self.assertLessEqual(int(before) - 1, single('tallisk_last_check_timestamp_seconds'))
         self.assertLessEqual(single('tallisk_last_check_timestamp_seconds'), after + 1)
 
@@ -150,6 +154,7 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
     # -- junit ----------------------------------------------------------------
 
     def read_junit(self, xml):
+        contracts.check_junit(xml)
         path = self.folder / 'report.xml'
         path.write_bytes(xml)
         [suite] = read_with('junit', str(path))
@@ -161,7 +166,8 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
         self.assertTrue(result.stdout.startswith(b'<?xml version="1.0" encoding="UTF-8"?>\n'))
         suite = self.read_junit(result.stdout)
         self.assertEqual((suite['name'], suite['hostname']), ('tallisk', self.computer))
-        self.assertRegex(suite['timestamp'], r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$')
+        # UTC, in the form without a zone designator.
+        self.assertRegex(suite['timestamp'], r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$')
         self.assertEqual((suite['tests'], suite['failures'], suite['errors']), (8, 6, 0))
         self.assertEqual([case['name'] for case in suite['cases']], LABELS)
         for case in suite['cases']:
@@ -191,6 +197,8 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
                 theirs = self.check('--format', form, '7.3', '8.6')
                 self.assertEqual(ours.returncode, 1, ours.stderr)
                 self.assertEqual(without_time(ours.stdout), without_time(theirs.stdout))
+                if form == 'junit':
+                    contracts.check_junit(ours.stdout)
 
     # -- --output -------------------------------------------------------------
 
@@ -206,8 +214,11 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
                 self.assertEqual(result.stderr, plain.stderr)
                 written = target.read_bytes()
                 if '--json' in args:
-                    self.assertEqual(json.loads(written)['releases'], json.loads(plain.stdout)['releases'])
+                    self.assertEqual(contracts.json_document(written)['releases'],
+                                     contracts.json_document(plain.stdout)['releases'])
                 else:
+                    if '--format' in args and args[args.index('--format') + 1] == 'junit':
+                        contracts.check_junit(written)
                     self.assertEqual(without_time(written), without_time(plain.stdout))
                 self.assertEqual(os.listdir(self.folder), ['tallisk.prom'])
 
@@ -243,7 +254,7 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
         left.write_bytes(b'{"half": ')
         result = self.check('--json', '8.6', '--output', self.session.winpath(target))
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(json.loads(target.read_bytes())['verdict'], 'ok')
+        self.assertEqual(contracts.json_document(target.read_bytes())['verdict'], 'ok')
         self.assertEqual(os.listdir(self.folder), ['tallisk.json'])
 
 

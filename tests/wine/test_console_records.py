@@ -12,7 +12,6 @@ that cannot be listed leaves the run not checked; --release makes a later
 release known, under its label exactly as given; and its usage errors.
 """
 
-import json
 import subprocess
 import sys
 import unittest
@@ -24,6 +23,8 @@ from wine_session import WineRun, bin32, bin64, shared_session, wine_command  # 
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
 from sample_fixture import require_built, run_fixture  # noqa: E402
+sys.path.insert(0, str(REPO / 'tests' / 'contracts'))
+import contracts  # noqa: E402
 
 CHECK64 = bin64('tallisk-check.exe')
 CHECK32 = bin32('tallisk-check.exe')
@@ -136,13 +137,14 @@ class OnlyALaterReleasesBrokenRecord(RecordsMachine):
 
                 result = self.check('--installed', '--json', exe=exe)
                 self.assertEqual(result.returncode, 4)
-                document = json.loads(result.stdout)
-                self.assertEqual(document['schema'], 3)
+                document = contracts.json_document(result.stdout)
+                self.assertEqual(document['schema'], 4)
+                self.assertEqual(document['recordList'], {'state': 'listed'})
                 self.assertEqual((document['verdict'], document['problems'], document['releases']),
                                  ('not checked', False, []))
                 self.assertEqual(document['unknownRecords'],
                                  [{'code': 390, 'view': 32, 'keyPath': KEY_PATH.format(390)}])
-                self.assertEqual(list(document)[-2:], ['releases', 'unknownRecords'])
+                self.assertEqual(list(document)[-3:], ['releases', 'recordList', 'unknownRecords'])
 
                 nagios = self.check('--installed', '--format', 'nagios', exe=exe)
                 self.assertEqual(nagios.stdout.decode('ascii'), self.NAGIOS)
@@ -160,7 +162,7 @@ class OnlyALaterReleasesBrokenRecord(RecordsMachine):
 
     def test_a_named_release_reports_that_release_alone(self):
         result = self.check('--json', '--installed', '8.6')
-        document = json.loads(result.stdout)
+        document = contracts.json_document(result.stdout)
         self.assertEqual((result.returncode, document['verdict'], document['unknownRecords']), (0, 'ok', []))
 
     def test_release_makes_it_known_and_checks_it(self):
@@ -178,7 +180,7 @@ class OnlyALaterReleasesBrokenRecord(RecordsMachine):
         named = self.check('12.1', '--release=12.1=390')
         self.assertEqual((named.returncode, named.stdout.decode('utf-8')), (1, block('12.1')))
 
-        document = json.loads(self.check('--json', '--installed', '--release', '12.1=390').stdout)
+        document = contracts.json_document(self.check('--json', '--installed', '--release', '12.1=390').stdout)
         self.assertEqual(document['unknownRecords'], [])
         [release] = document['releases']
         self.assertEqual((release['label'], release['code'], release['record'], release['installed']),
@@ -266,7 +268,7 @@ class RecordsInEitherView(RecordsMachine):
         for exe in (CHECK64, CHECK32):
             with self.subTest(exe=exe.parent.parent.name):
                 result = self.check('--json', exe=exe)
-                document = json.loads(result.stdout)
+                document = contracts.json_document(result.stdout)
                 self.assertEqual(result.returncode, 1)
                 records = {r['label']: (r['record'], r['installed']) for r in document['releases']}
                 self.assertEqual(records, {
@@ -298,7 +300,7 @@ class AnUnreadableRecord(RecordsMachine):
 
     def test_it_is_checked_and_a_problem_with_its_error(self):
         result = self.check('--installed', '--json')
-        document = json.loads(result.stdout)
+        document = contracts.json_document(result.stdout)
         self.assertEqual(result.returncode, 1)
         self.assertEqual([(r['label'], r['record'], r.get('error')) for r in document['releases']],
                          [('7.2', 'present', None), ('8.4', 'unreadable', 5)])
