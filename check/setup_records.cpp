@@ -2,6 +2,7 @@
 
 #include "joined_text.h"
 #include "release_catalogue.h"
+#include "whole_number.h"
 #include "windows_error_codes.h"
 
 namespace {
@@ -42,15 +43,12 @@ std::optional<std::int32_t> RecordCode(std::u16string_view keyName) {
         !SameIgnoringAsciiCase(keyName.substr(0, kProductPrefix.size()), kProductPrefix)) {
         return std::nullopt;
     }
-    const std::u16string_view number = keyName.substr(kProductPrefix.size());
-    const std::size_t firstDigit = number.find_first_not_of(u' ');
-    if (firstDigit == std::u16string_view::npos || number.size() - firstDigit > 5) return std::nullopt;
-    std::int32_t code = 0;
-    for (const char16_t unit : number.substr(firstDigit)) {
-        if (unit < u'0' || unit > u'9') return std::nullopt;
-        code = code * 10 + (unit - u'0');
-    }
-    if (code < kLowestRecordCode || code > kHighestRecordCode) return std::nullopt;
+    const std::u16string_view digits = keyName.substr(kProductPrefix.size());
+    const std::size_t firstDigit = digits.find_first_not_of(u' ');
+    if (firstDigit == std::u16string_view::npos || digits.size() - firstDigit > 5) return std::nullopt;
+    const std::optional<std::uint32_t> number = WholeNumber(digits.substr(firstDigit), kHighestRecordCode);
+    if (!number) return std::nullopt;
+    const auto code = static_cast<std::int32_t>(*number);
     // Only the template's own spelling: padding to three, no leading zero.
     if (!SameIgnoringAsciiCase(keyName, ProductKeyName(code))) return std::nullopt;
     return code;

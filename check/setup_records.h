@@ -14,9 +14,8 @@
 
 inline constexpr const char16_t* kProductsKeyPath = u"SOFTWARE\\AspenTech\\Setup\\Products";
 
-// The codes a record key name can carry.
-inline constexpr std::int32_t kLowestRecordCode = 1;
-inline constexpr std::int32_t kHighestRecordCode = 99999;
+// The codes a record key name can carry, from 1 up.
+inline constexpr std::uint32_t kHighestRecordCode = 99999;
 
 // "ASPENPLUS390", "ASPENPLUS 99": the product key's name for code.
 std::u16string ProductKeyName(std::int32_t code);

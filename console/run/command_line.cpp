@@ -5,6 +5,8 @@
 
 #include "folder_path.h"
 #include "joined_text.h"
+#include "setup_records.h"
+#include "whole_number.h"
 #include "run/tool_identity.h"
 
 namespace {
@@ -57,25 +59,12 @@ bool LabelsClash(std::u16string_view a, std::u16string_view b) {
 }
 
 constexpr std::size_t kMaxAddedLabelUnits = 16;
-constexpr std::int32_t kHighestAddedCode = 99999;
 
 bool IsLabelUnit(char16_t unit) {
     return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
            unit == u'.' || unit == u'_' || unit == u'-';
 }
 
-// A whole number from 1 to 99999, digits alone.
-std::optional<std::int32_t> AddedCode(std::u16string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::int32_t code = 0;
-    for (const char16_t unit : text) {
-        if (unit < u'0' || unit > u'9') return std::nullopt;
-        code = code * 10 + (unit - u'0');
-        if (code > kHighestAddedCode) return std::nullopt;
-    }
-    if (code < 1) return std::nullopt;
-    return code;
-}
 
 // The argument as quoted in the error line. Control characters would break
 // the line (or drive the terminal), so they show as '?'; a long argument is
@@ -125,19 +114,6 @@ std::optional<OutputFormat> FormatNamed(std::u16string_view name) {
     return std::nullopt;
 }
 
-// A whole number of seconds from 1 to the longest timeout, in decimal
-// digits only: no sign, no spaces, no fraction.
-std::optional<std::uint32_t> TimeoutNamed(std::u16string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::uint32_t seconds = 0;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9') return std::nullopt;
-        seconds = seconds * 10 + static_cast<std::uint32_t>(c - u'0');
-        if (seconds > kLongestTimeoutSeconds) return std::nullopt;
-    }
-    if (seconds == 0) return std::nullopt;
-    return seconds;
-}
 
 Problem SetInstalled(Command& command, std::u16string_view, bool) {
     command.installedOnly = true;
@@ -161,16 +137,17 @@ Problem AddRelease(Command& command, std::u16string_view definition, bool) {
     bool labelFits = !label.empty() && label.size() <= kMaxAddedLabelUnits;
     for (const char16_t unit : label) labelFits = labelFits && IsLabelUnit(unit);
     if (!labelFits) return Joined({u"--release label ", Quoted(label), u" is not 1 to 16 of 0-9 A-Z a-z . _ -"});
-    const std::optional<std::int32_t> code = AddedCode(codeText);
-    if (!code) return Joined({u"--release code ", Quoted(codeText), u" is not a whole number from 1 to 99999"});
+    const std::optional<std::uint32_t> number = WholeNumber(codeText, kHighestRecordCode);
+    if (!number) return Joined({u"--release code ", Quoted(codeText), u" is not a whole number from 1 to 99999"});
+    const auto code = static_cast<std::int32_t>(*number);
     for (const RunRelease& known : command.catalogue) {
         if (known.label == label) return Joined({u"--release label ", Quoted(label), u" is taken already"});
         if (LabelsClash(known.label, label)) {
             return Joined({u"--release label ", Quoted(label), u" is taken already, by ", known.label});
         }
-        if (known.code == *code) return Joined({u"--release code ", Quoted(codeText), u" is taken already, by ", known.label});
+        if (known.code == code) return Joined({u"--release code ", Quoted(codeText), u" is taken already, by ", known.label});
     }
-    command.catalogue.push_back({std::u16string(label), *code});
+    command.catalogue.push_back({std::u16string(label), code});
     return {};
 }
 
@@ -182,7 +159,7 @@ Problem SetOutput(Command& command, std::u16string_view file, bool again) {
 }
 
 Problem SetTimeout(Command& command, std::u16string_view text, bool again) {
-    const std::optional<std::uint32_t> seconds = TimeoutNamed(text);
+    const std::optional<std::uint32_t> seconds = WholeNumber(text, kLongestTimeoutSeconds);
     if (!seconds) return Joined({u"invalid timeout ", Quoted(text), kTimeoutRange});
     if (again && command.timeoutSeconds != *seconds) return u"more than one timeout";
     command.timeoutSeconds = *seconds;
