@@ -3,22 +3,27 @@
 # Linux tree of unit tests and fuzzers.
 #   build.sh            build/win-i686 (32-bit) and build/win-x86_64 (tests)
 #   build.sh native     the same plus build/native
-#   build.sh release    only the two release exes, in build/release/win-i686,
-#                       a tree configured from scratch on every call, so that
-#                       no setting or object of an earlier build can reach a
-#                       release
+#   build.sh release SOURCE
+#                       only the two release exes of the sources in SOURCE
+#                       (release.sh gives it the commit's files), in
+#                       build/release/win-i686, a tree configured from
+#                       scratch on every call, so that no setting or object
+#                       of an earlier build can reach a release
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source=.
 configure() {  # dir, extra cmake arguments...
     local dir=$1; shift
-    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DTALLISK_WERROR=ON "$@" >/dev/null
+    [ -f "$dir/build.ninja" ] || cmake -S "$source" -B "$dir" -G Ninja -DTALLISK_WERROR=ON "$@" >/dev/null
 }
 
 if [ "${1:-}" = release ]; then
+    [ $# = 2 ] && [ -f "$2/CMakeLists.txt" ] || { echo "usage: scripts/build.sh release SOURCE" >&2; exit 2; }
+    source=$2
     tree=build/release/win-i686
     rm -rf "$tree"
-    configure "$tree" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+    configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release
     ninja --quiet -C "$tree" Tallisk tallisk-check || { echo "build failed in $tree" >&2; exit 1; }
     exit 0
 fi
