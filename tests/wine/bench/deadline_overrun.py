@@ -33,6 +33,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parents[2] / 'scripts'))
 sys.path.insert(0, str(HERE.parent))
+import waits  # noqa: E402
 from wine_session import BUILD, WineSession, bin64, wine_command  # noqa: E402
 from slow_folders import NEVER, SlowFolders  # noqa: E402
 
@@ -63,11 +64,9 @@ def one_run(session):
                                env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL)
     try:
-        out, _ = process.communicate(timeout=60)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.communicate()
-        raise CannotMeasure('its output was still open after 60 s')
+        out, _ = waits.communicate(process, 60, 'tallisk-check to end and close its output')
+    except waits.WaitExpired as expired:
+        raise CannotMeasure(str(expired)) from None
     closed = time.monotonic() - began
     if out != EXPECTED or process.returncode != 1:
         raise CannotMeasure(f'unexpected run: status {process.returncode}, output {out!r}')
