@@ -308,7 +308,11 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         hours = {(utc_now().hour + 14) % 24}
         local = self.session.run(cmd, '/c', 'echo %TIME%', env=zone)
         hours.add((utc_now().hour + 14) % 24)
-        hour = int(local.stdout.decode().strip().split(':')[0])
+        # The prefix's locale may give a 12-hour clock ("1:05 PM").
+        shown = local.stdout.decode().strip()
+        hour = int(shown.split(':')[0])
+        if shown.upper().endswith(('AM', 'PM')):
+            hour = hour % 12 + (12 if shown.upper().endswith('PM') else 0)
         self.assertIn(hour, hours, 'Wine did not take the time zone:\n' + local.transcript())
 
         before = utc_now()
