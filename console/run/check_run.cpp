@@ -70,11 +70,6 @@ RunOutcome InspectMachine(const Command& command, const SystemAccess& system, Fo
     return outcome;
 }
 
-RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host) {
-    FoldersInTurn folders(system);
-    return RunCommand(command, system, host, folders, Deadline(host, command.timeoutSeconds));
-}
-
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host,
                      FolderProber& folders, const Deadline& deadline) {
     switch (command.action) {
