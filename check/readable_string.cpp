@@ -29,6 +29,3 @@ StringReading ReadString(const ValueQuery& query, const ValueBuffer& buffer) {
     return {std::u16string_view(buffer.data(), length), ValueDetail::None, std::nullopt};
 }
 
-std::optional<std::u16string_view> ReadableString(const ValueQuery& query, const ValueBuffer& buffer) {
-    return ReadString(query, buffer).text;
-}

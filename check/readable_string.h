@@ -32,5 +32,3 @@ struct StringReading {
 // references are left as written.
 StringReading ReadString(const ValueQuery& query, const ValueBuffer& buffer);
 
-// Just the text of ReadString.
-std::optional<std::u16string_view> ReadableString(const ValueQuery& query, const ValueBuffer& buffer);

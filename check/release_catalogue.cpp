@@ -2,7 +2,8 @@
 
 #include "small_division.h"
 
-void AppendDecimal(std::u16string& out, std::int64_t value, int minDigits) {
+std::u16string DecimalText(std::int64_t value, int minDigits) {
+    std::u16string out;
     // The most negative value has no positive twin: count its magnitude down
     // from the negative side.
     const bool negative = value < 0;
@@ -15,12 +16,7 @@ void AppendDecimal(std::u16string& out, std::int64_t value, int minDigits) {
     if (negative) out += u'-';
     for (int pad = count; pad < minDigits; ++pad) out += u'0';
     while (count > 0) out += digits[--count];
-}
-
-std::u16string DecimalText(std::int64_t value) {
-    std::u16string text;
-    AppendDecimal(text, value);
-    return text;
+    return out;
 }
 
 std::u16string CountedText(std::size_t count, std::u16string_view singular, std::u16string_view plural) {

@@ -41,12 +41,9 @@ inline constexpr std::array<const char16_t*, kValueCount> kValueNameTemplates = 
     u"ASPENPLUS%3d_GUIFORMS",
 };
 
-// value in decimal, with a leading '-' when negative, appended to out;
-// at least minDigits digits, padded with leading zeros.
-void AppendDecimal(std::u16string& out, std::int64_t value, int minDigits = 1);
-
-// value in decimal, with a leading '-' when negative.
-std::u16string DecimalText(std::int64_t value);
+// value in decimal, with a leading '-' when negative; at least minDigits
+// digits, padded with leading zeros.
+std::u16string DecimalText(std::int64_t value, int minDigits = 1);
 
 // "1 problem", "3 problems": the count, a space, and the word for it.
 std::u16string CountedText(std::size_t count, std::u16string_view singular, std::u16string_view plural);

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "joined_text.h"
 #include "release_catalogue.h"
 #include "report_text.h"
 
@@ -96,15 +97,12 @@ const char* RecordListStateName(RecordList list) {
 }
 
 // The parts appended in one call: the document is written straight into its
-// text, with no temporary strings between. The fixed parts are ASCII, kept
-// as 8-bit text and widened as they are written.
+// text, with no temporary strings between.
 void Put(std::u16string& out, std::initializer_list<std::string_view> parts) {
-    for (const std::string_view part : parts) {
-        for (const char c : part) out += static_cast<char16_t>(c);
-    }
+    for (const std::string_view part : parts) AppendAscii(out, part);
 }
 
-void PutNumber(std::u16string& out, std::int64_t value) { AppendDecimal(out, value); }
+void PutNumber(std::u16string& out, std::int64_t value) { out.append(DecimalText(value)); }
 
 void PutTypeName(std::u16string& out, std::uint32_t type) {
     if (const char* name = KnownRegistryTypeName(type)) {

@@ -18,7 +18,6 @@ const char* ValueStateName(ValueState state);
 // outside printable ASCII is written as \uXXXX (surrogate pairs as two
 // escapes, lone surrogates as one), so the document survives any code page
 // a remote shell decodes it with.
-std::string JsonString(std::u16string_view text);
 void AppendJsonString(std::u16string& out, std::u16string_view text);
 
 // The number of the document's shape, as docs/tallisk-check.schema.json
@@ -48,10 +47,8 @@ struct JsonHeader {
     std::uint32_t recordListError;           // Unreadable: the Windows error
 };
 
-// The name of a registry value type ("REG_DWORD"), or its number in
-// decimal for a type without one.
-std::string RegistryTypeName(std::uint32_t type);
-// The name alone; null for a type without one.
+// The name of a registry value type ("REG_DWORD"); null for a type without
+// one (the document then gives its number).
 const char* KnownRegistryTypeName(std::uint32_t type);
 
 // {schema, tool: {name, version}, computer, checkedAt, timeoutSeconds,
@@ -66,9 +63,6 @@ const char* KnownRegistryTypeName(std::uint32_t type);
 // Indented, lines ending in CR LF.
 // verdict is the run's one verdict by name ("problem", "not checked" or
 // "ok"), decided by the caller.
-// ReleasesJsonText gives the same document as UTF-16 text, one unit per
-// byte, as the console writes it.
-std::string ReleasesJson(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
-                         const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict);
+// The document is ASCII, written as UTF-16 text, as the console writes it.
 std::u16string ReleasesJsonText(const JsonHeader& header, const std::vector<ReleaseInspection>& inspections,
                                 const std::vector<UnknownRecord>& unknownRecords, std::string_view verdict);

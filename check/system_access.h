@@ -70,13 +70,9 @@ public:
 
     // Whether the machine has the 64-bit view beside the 32-bit one: on
     // 64-bit Windows, not on 32-bit Windows.
-    virtual bool Has64BitView() const;
+    virtual bool Has64BitView() const = 0;
     // Opens path below HKEY_LOCAL_MACHINE in view for reading, read-only.
-    virtual KeyOpening OpenKeyInView(const std::u16string& path, RegView view) const;
+    virtual KeyOpening OpenKeyInView(const std::u16string& path, RegView view) const = 0;
     // Lists the subkeys of path below HKEY_LOCAL_MACHINE in view.
-    virtual SubkeyListing ListSubkeys(const std::u16string& path, RegView view) const;
-    // The defaults above serve a machine known only through
-    // OpenLocalMachineKey: one view, every failed open taken for a missing
-    // key, and no subkeys. The Windows machine and the in-memory one tell
-    // the truth instead.
+    virtual SubkeyListing ListSubkeys(const std::u16string& path, RegView view) const = 0;
 };

@@ -106,15 +106,15 @@ std::u16string JunitOutput(const RunReport& report) {
     std::u16string timestamp = Iso8601(report.checkedAt);
     timestamp.pop_back();  // the zone designator: the form has none, and is UTC
     xml.append(u"\" timestamp=\"").append(timestamp).append(u"\" tests=\"");
-    AppendDecimal(xml, static_cast<std::int64_t>(suite.tests));
+    xml.append(DecimalText(static_cast<std::int64_t>(suite.tests)));
     xml.append(u"\" failures=\"");
-    AppendDecimal(xml, static_cast<std::int64_t>(suite.failures));
+    xml.append(DecimalText(static_cast<std::int64_t>(suite.failures)));
     xml.append(u"\" errors=\"");
-    AppendDecimal(xml, static_cast<std::int64_t>(suite.errors));
+    xml.append(DecimalText(static_cast<std::int64_t>(suite.errors)));
     xml.append(u"\" skipped=\"0\" time=\"");
-    AppendDecimal(xml, report.milliseconds / 1000);
+    xml.append(DecimalText(report.milliseconds / 1000));
     xml.append(u".");
-    AppendDecimal(xml, report.milliseconds % 1000, 3);
+    xml.append(DecimalText(report.milliseconds % 1000, 3));
     xml.append(u"\">\n  <properties>\n    <property name=\"tallisk-check.version\" value=\"");
     AppendXmlAttribute(xml, ToolVersion());
     xml.append(u"\"/>\n  </properties>\n").append(suite.cases);

@@ -17,8 +17,6 @@ constexpr std::u16string_view kService = u"TALLISK";
 // their own terminating zero included.
 constexpr std::size_t kLineBytes = 1023;
 
-std::u16string Decimal(std::size_t value) { return DecimalText(static_cast<std::int64_t>(value)); }
-
 // "2006.5: 5 problems, 7.3: 1 problem"
 void NameBrokenReleases(const RunOutcome& outcome, NameList& list) {
     bool first = true;
@@ -47,10 +45,10 @@ void AppendPerfdata(std::u16string& out, std::u16string_view label, std::size_t 
     const std::optional<std::size_t> fields[] = {warning, critical, minimum, maximum};
     std::size_t used = std::size(fields);
     while (used > 0 && !fields[used - 1]) --used;
-    out.append(u" ").append(label).append(u"=").append(Decimal(value));
+    out.append(u" ").append(label).append(u"=").append(DecimalText(static_cast<std::int64_t>(value)));
     for (std::size_t i = 0; i < used; ++i) {
         out.append(u";");
-        if (fields[i]) out.append(Decimal(*fields[i]));
+        if (fields[i]) out.append(DecimalText(static_cast<std::int64_t>(*fields[i])));
     }
 }
 

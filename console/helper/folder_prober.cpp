@@ -1,11 +1,5 @@
 #include "helper/folder_prober.h"
 
-FolderAnswers FoldersInTurn::Ask(const std::vector<std::u16string>& paths, std::uint32_t /*millisecondsLeft*/) {
-    FolderAnswers answers{std::vector<std::optional<AttributeQuery>>(paths.size())};
-    for (std::size_t i = 0; i < paths.size(); ++i) answers.answers[i] = system_.FileAttributes(paths[i]);
-    return answers;
-}
-
 void SettleFolders(std::vector<ReleaseInspection>& inspections, FolderProber& prober, const Deadline& deadline) {
     std::size_t count = 0;
     for (const ReleaseInspection& inspection : inspections) {

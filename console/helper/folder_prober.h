@@ -29,17 +29,6 @@ public:
     virtual FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t millisecondsLeft) = 0;
 };
 
-// Asks the machine about one folder after another and waits as long as each
-// takes: for a machine whose folders answer at once.
-class FoldersInTurn final : public FolderProber {
-public:
-    explicit FoldersInTurn(const SystemAccess& system) : system_(system) {}
-    FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t millisecondsLeft) override;
-
-private:
-    const SystemAccess& system_;
-};
-
 // Settles every value of the inspections that awaits its folder's answer:
 // their folders are asked about in one batch with the time left until the
 // deadline, and each value is judged on its answer, or marked as not

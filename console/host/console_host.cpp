@@ -4,17 +4,17 @@
 
 std::u16string Iso8601(const UtcTime& time) {
     std::u16string text;
-    AppendDecimal(text, time.year, 4);
+    text.append(DecimalText(time.year, 4));
     text += u'-';
-    AppendDecimal(text, time.month, 2);
+    text.append(DecimalText(time.month, 2));
     text += u'-';
-    AppendDecimal(text, time.day, 2);
+    text.append(DecimalText(time.day, 2));
     text += u'T';
-    AppendDecimal(text, time.hour, 2);
+    text.append(DecimalText(time.hour, 2));
     text += u':';
-    AppendDecimal(text, time.minute, 2);
+    text.append(DecimalText(time.minute, 2));
     text += u':';
-    AppendDecimal(text, time.second, 2);
+    text.append(DecimalText(time.second, 2));
     text += u'Z';
     return text;
 }

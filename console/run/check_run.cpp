@@ -30,16 +30,16 @@ std::u16string VerdictLine(const RunOutcome& outcome, Verdict verdict) {
 }  // namespace
 
 ExitStatus StatusFor(OutputFormat format, Verdict verdict) {
-    const bool nagios = format == OutputFormat::Nagios;
+    const bool monitoring = RowOf(format).status == StatusScheme::Monitoring;
     switch (verdict) {
     case Verdict::Ok:
-        return nagios ? kNagiosOk : kExitNoProblem;
+        return monitoring ? kNagiosOk : kExitNoProblem;
     case Verdict::NotChecked:
-        return nagios ? kNagiosWarning : kExitNotChecked;
+        return monitoring ? kNagiosWarning : kExitNotChecked;
     case Verdict::Problem:
-        return nagios ? kNagiosCritical : kExitProblem;
+        return monitoring ? kNagiosCritical : kExitProblem;
     }
-    return nagios ? kNagiosUnknown : kExitFailure;
+    return monitoring ? kNagiosUnknown : kExitFailure;
 }
 
 RunOutcome InspectMachine(const Command& command, const SystemAccess& system, FolderProber& folders,
@@ -70,11 +70,6 @@ RunOutcome InspectMachine(const Command& command, const SystemAccess& system, Fo
     return outcome;
 }
 
-RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host) {
-    FoldersInTurn folders(system);
-    return RunCommand(command, system, host, folders, Deadline(host, command.timeoutSeconds));
-}
-
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host,
                      FolderProber& folders, const Deadline& deadline) {
     switch (command.action) {
@@ -95,27 +90,11 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
     const UtcTime checkedAt = host.Now();
     const RunOutcome outcome = InspectMachine(command, system, folders, deadline);
     const std::uint32_t milliseconds = deadline.MillisecondsSpent();
-    // Judged once here; every form below only words it.
+    // Judged once here; the writer only words it.
     const Verdict verdict = VerdictOf(outcome);
     const RunReport report{command, outcome, verdict, host.ComputerName(), checkedAt, milliseconds};
 
     RunResult result{{}, VerdictLine(outcome, verdict), StatusFor(command.format, verdict)};
-    switch (command.format) {
-    case OutputFormat::Text:
-        result.out = TextOutput(report);
-        break;
-    case OutputFormat::Json:
-        result.out = JsonOutput(report);
-        break;
-    case OutputFormat::Nagios:
-        result.out = NagiosOutput(report);
-        break;
-    case OutputFormat::Prometheus:
-        result.out = PrometheusOutput(report);
-        break;
-    case OutputFormat::Junit:
-        result.out = JunitOutput(report);
-        break;
-    }
+    result.out = RowOf(command.format).write(report);
     return result;
 }

@@ -43,8 +43,6 @@ RunOutcome InspectMachine(const Command& command, const SystemAccess& system, Fo
                           const Deadline& deadline);
 
 // Reads the clock and the computer name from host, for the forms that tell
-// them. Without folders, each folder is asked about in turn and awaited
-// however long it takes, under a deadline from the command's timeout.
+// them.
 RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host,
                      FolderProber& folders, const Deadline& deadline);
-RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host);

@@ -91,16 +91,6 @@ constexpr std::u16string_view kTimeoutRange = kTimeoutMissing.substr(kTimeoutMis
 constexpr std::u16string_view kOutputOption = u"--output";
 constexpr std::u16string_view kOutputMissing = u" needs a file name";
 
-std::optional<OutputFormat> FormatNamed(std::u16string_view name) {
-    if (name == u"text") return OutputFormat::Text;
-    if (name == u"json") return OutputFormat::Json;
-    if (name == u"nagios") return OutputFormat::Nagios;
-    if (name == u"prometheus") return OutputFormat::Prometheus;
-    if (name == u"junit") return OutputFormat::Junit;
-    return std::nullopt;
-}
-
-
 Problem SetInstalled(Command& command, std::u16string_view, bool) {
     command.installedOnly = true;
     return {};
@@ -287,8 +277,7 @@ const std::span<const CommandOption> kCommandOptions = kOptionRows;
 
 Command ParseCommandLine(const std::vector<std::u16string_view>& arguments) { return Parser(arguments).Parse(); }
 
-// The help is plain ASCII: kept as 8-bit text and widened when asked for,
-// it takes half the room in the executable.
+// The help is plain ASCII, widened when asked for (AppendAscii).
 constexpr std::string_view kHelpHead =
     "Usage: tallisk-check [--installed] [--json | --format FORMAT] [--output FILE]\r\n"
     "         [--timeout SECONDS] [--release LABEL=CODE]... [RELEASE...]\r\n"
@@ -326,12 +315,9 @@ constexpr std::string_view kHelpTail =
 
 std::u16string HelpText() {
     std::u16string text;
-    const auto widen = [&text](std::string_view ascii) {
-        for (const char c : ascii) text.push_back(static_cast<char16_t>(c));
-    };
-    widen(kHelpHead);
+    AppendAscii(text, kHelpHead);
     text.append(LabelList(Catalogue()));
-    widen(kHelpTail);
+    AppendAscii(text, kHelpTail);
     return text;
 }
 

@@ -24,11 +24,11 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/format_table.h"
 #include "release_catalogue.h"
 #include "report_text.h"
 
 enum class Action { Check, Help, Version, UsageError };
-enum class OutputFormat { Text, Json, Nagios, Prometheus, Junit };
 
 // Leaves room, within the 10 s check_nrpe gives a plugin by default, for
 // starting the program and closing its output.

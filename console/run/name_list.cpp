@@ -23,13 +23,13 @@ std::u16string NameList::Within(std::size_t maxBytes) const {
     if (Utf8Size(text_) <= maxBytes) return text_;
     // The cut before any name, should even the first not fit.
     std::u16string best = u"and ";
-    AppendDecimal(best, static_cast<std::int64_t>(cuts_.size()));
+    best.append(DecimalText(static_cast<std::int64_t>(cuts_.size())));
     best.append(u" more");
     std::u16string cut;
     for (std::size_t i = 0; i < cuts_.size(); ++i) {
         cut.assign(text_, 0, cuts_[i] / 2);
         cut.append(u" and ");
-        AppendDecimal(cut, static_cast<std::int64_t>(cuts_.size() - i - 1));
+        cut.append(DecimalText(static_cast<std::int64_t>(cuts_.size() - i - 1)));
         cut.append(cuts_[i] % 2 ? u" more)" : u" more");
         if (Utf8Size(cut) > maxBytes) break;
         best = cut;

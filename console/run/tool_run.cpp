@@ -60,11 +60,6 @@ int Fail(ConsoleHost& host, bool nagios, bool outputStarted, const FailureTexts&
 
 }  // namespace
 
-int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host) {
-    FoldersInTurn folders(system);
-    return RunTool(arguments, system, host, folders);
-}
-
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
             FolderProber& folders) {
     bool nagios = false;

@@ -20,7 +20,6 @@
 // and so does one not replaced within 0.3 s past the deadline. The deadline
 // is the run's timeout counted from the process's creation by host's
 // clock. Folders are asked about through folders, which waits for them only
-// until the deadline; without it, each is awaited in turn.
+// until the deadline.
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
             FolderProber& folders);
-int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host);

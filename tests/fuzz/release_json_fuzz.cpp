@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_input.h"
-#include "release_json.h"
+#include "json_bytes.h"
 #include "report_text.h"
 #include "setup_records.h"
 

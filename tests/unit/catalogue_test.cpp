@@ -67,12 +67,12 @@ TEST(DecimalText, WritesEveryWidthAndBothEndsOfTheRange) {
     for (const auto& c : cases) EXPECT_EQ(ToUtf8(DecimalText(c.value)), c.text) << c.value;
 }
 
-TEST(AppendDecimal, PadsWithZerosToTheDigitsAskedForAndAppends) {
+TEST(DecimalText, PadsWithZerosToTheDigitsAskedFor) {
     std::u16string text = u"T";
-    AppendDecimal(text, 5, 2);
-    AppendDecimal(text, 0, 2);
-    AppendDecimal(text, 2026, 4);
-    AppendDecimal(text, 12345, 2);
+    text.append(DecimalText(5, 2));
+    text.append(DecimalText(0, 2));
+    text.append(DecimalText(2026, 4));
+    text.append(DecimalText(12345, 2));
     EXPECT_EQ(ToUtf8(text), "T0500202612345");
 }
 

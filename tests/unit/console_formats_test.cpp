@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "console_runs.h"
 #include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "release_json.h"
+#include "json_bytes.h"
 
 namespace {
 

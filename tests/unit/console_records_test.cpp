@@ -4,6 +4,7 @@
 // catalogue.
 #include <gtest/gtest.h>
 
+#include "console_runs.h"
 #include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "console_runs.h"
 #include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
@@ -416,6 +417,9 @@ class ExhaustedMachine final : public SystemAccess {
 public:
     std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string&) const override { throw std::bad_alloc(); }
     AttributeQuery FileAttributes(const std::u16string&) const override { throw std::bad_alloc(); }
+    bool Has64BitView() const override { return false; }
+    KeyOpening OpenKeyInView(const std::u16string&, RegView) const override { throw std::bad_alloc(); }
+    SubkeyListing ListSubkeys(const std::u16string&, RegView) const override { throw std::bad_alloc(); }
 };
 
 }  // namespace

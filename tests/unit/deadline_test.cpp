@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "console_runs.h"
 #include "check_cases.h"
 #include "helper/folder_query_protocol.h"
 #include "helper/helper_start.h"

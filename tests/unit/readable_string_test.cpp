@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "readable_string.h"
+#include "readable_text.h"
 #include "utf8.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // anything not checked, which outranks ok.
 #include <gtest/gtest.h>
 
+#include "console_runs.h"
 #include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"

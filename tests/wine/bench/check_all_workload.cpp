@@ -5,7 +5,7 @@
 
 #include "check_cases.h"
 #include "folder_path.h"
-#include "readable_string.h"
+#include "readable_text.h"
 #include "release_catalogue.h"
 #include "release_check.h"
 #include "sample_machine.h"

@@ -38,6 +38,14 @@ public:
     explicit CountingAccess(const SystemAccess& inner) : inner_(inner) {}
     std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const override;
     AttributeQuery FileAttributes(const std::u16string& path) const override;
+    // Check All reads no list of records: these pass through uncounted.
+    bool Has64BitView() const override { return inner_.Has64BitView(); }
+    KeyOpening OpenKeyInView(const std::u16string& path, RegView view) const override {
+        return inner_.OpenKeyInView(path, view);
+    }
+    SubkeyListing ListSubkeys(const std::u16string& path, RegView view) const override {
+        return inner_.ListSubkeys(path, view);
+    }
     const CallCounts& Counts() const { return counts_; }
 
 private:

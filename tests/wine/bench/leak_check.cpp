@@ -21,6 +21,14 @@ class FaultyAccess final : public SystemAccess {
 public:
     FaultyAccess(InjectedFault fault, HeldResources& held) : fault_(fault), held_(held) {}
 
+    bool Has64BitView() const override { return ThisMachine().Has64BitView(); }
+    KeyOpening OpenKeyInView(const std::u16string& path, RegView view) const override {
+        return ThisMachine().OpenKeyInView(path, view);
+    }
+    SubkeyListing ListSubkeys(const std::u16string& path, RegView view) const override {
+        return ThisMachine().ListSubkeys(path, view);
+    }
+
     std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::u16string& path) const override {
         std::unique_ptr<RegistryKey> key = ThisMachine().OpenLocalMachineKey(path);
         if (key && fault_ == InjectedFault::BlockLeak) held_.HoldBlock(GlobalAlloc(GMEM_DDESHARE, kInjectedBlockBytes));

@@ -1,6 +1,6 @@
 #include "json.h"
 
-#include "release_json.h"
+#include "json_bytes.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
 

@@ -1,7 +1,4 @@
-// The JSON document and its strings as 8-bit text. The document is ASCII, so
-// each UTF-16 unit is one byte. Kept apart from the writer, so that a
-// program writing only UTF-16 links no 8-bit string code.
-#include "release_json.h"
+#include "json_bytes.h"
 
 #include "release_catalogue.h"
 

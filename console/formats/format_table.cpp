@@ -1,0 +1,31 @@
+#include "formats/format_table.h"
+
+#include <iterator>
+
+#include "formats/output_format.h"
+
+namespace {
+
+constexpr FormatRow kFormats[] = {
+    {OutputFormat::Text, u"text", TextOutput, StatusScheme::Plain},
+    {OutputFormat::Json, u"json", JsonOutput, StatusScheme::Plain},
+    {OutputFormat::Nagios, u"nagios", NagiosOutput, StatusScheme::Monitoring},
+    {OutputFormat::Prometheus, u"prometheus", PrometheusOutput, StatusScheme::Plain},
+    {OutputFormat::Junit, u"junit", JunitOutput, StatusScheme::Plain},
+};
+
+}  // namespace
+
+const FormatRow& RowOf(OutputFormat format) {
+    for (const FormatRow& row : kFormats) {
+        if (row.format == format) return row;
+    }
+    return kFormats[0];
+}
+
+std::optional<OutputFormat> FormatNamed(std::u16string_view name) {
+    for (const FormatRow& row : kFormats) {
+        if (row.name == name) return row.format;
+    }
+    return std::nullopt;
+}
