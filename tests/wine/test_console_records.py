@@ -12,6 +12,7 @@ that cannot be listed leaves the run not checked; --release makes a later
 release known, under its label exactly as given; and its usage errors.
 """
 
+import json
 import subprocess
 import sys
 import unittest
