@@ -6,19 +6,9 @@ constexpr bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 constexpr bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
-constexpr char16_t kReplacement = 0xFFFD;
-
 }  // namespace
 
 bool IsFullPath(std::u16string_view text) {
     if (text.size() >= 3 && IsAsciiLetter(text[0]) && text[1] == u':' && IsSeparator(text[2])) return true;
     return text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1]);
-}
-
-std::u16string ShownInReport(std::u16string_view text) {
-    std::u16string shown(text);
-    for (char16_t& c : shown) {
-        if (BreaksReportLine(c)) c = kReplacement;
-    }
-    return shown;
 }

@@ -1,23 +1,6 @@
 #include "release_catalogue.h"
 
-namespace {
-
-// Divides magnitude by ten and gives the remainder, sixteen bits at a time:
-// each step fits in 32 bits, so no 64-bit division helper of the compiler's
-// runtime is linked in for it.
-unsigned TakeLastDigit(std::uint64_t& magnitude) {
-    std::uint32_t remainder = 0;
-    std::uint64_t quotient = 0;
-    for (int shift = 48; shift >= 0; shift -= 16) {
-        const std::uint32_t part = (remainder << 16) | static_cast<std::uint32_t>((magnitude >> shift) & 0xFFFF);
-        quotient |= static_cast<std::uint64_t>(part / 10) << shift;
-        remainder = part % 10;
-    }
-    magnitude = quotient;
-    return remainder;
-}
-
-}  // namespace
+#include "small_division.h"
 
 void AppendDecimal(std::u16string& out, std::int64_t value, int minDigits) {
     // The most negative value has no positive twin: count its magnitude down
@@ -27,7 +10,7 @@ void AppendDecimal(std::u16string& out, std::int64_t value, int minDigits) {
     char16_t digits[20];  // 2^64 has 20 digits
     int count = 0;
     do {
-        digits[count++] = static_cast<char16_t>(u'0' + TakeLastDigit(magnitude));
+        digits[count++] = static_cast<char16_t>(u'0' + DivideInPlace(magnitude, 10));
     } while (magnitude != 0);
     if (negative) out += u'-';
     for (int pad = count; pad < minDigits; ++pad) out += u'0';

@@ -1,6 +1,7 @@
 #include "release_check.h"
 
 #include "folder_path.h"
+#include "one_line_text.h"
 #include "readable_string.h"
 #include "release_catalogue.h"
 #ifdef _WIN32

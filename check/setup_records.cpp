@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr std::u16string_view kProductPrefix = u"ASPENPLUS";
+// "ASPENPLUS": what comes before the code.
+constexpr std::u16string_view kProductPrefix = kProductKeyFormat.substr(0, kProductKeyFormat.find(u'%'));
 
 char16_t FoldedUnit(char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit; }
 
@@ -36,7 +37,7 @@ bool NotFound(std::int32_t status) { return status == static_cast<std::int32_t>(
 
 }  // namespace
 
-std::u16string ProductKeyName(std::int32_t code) { return FormatWithCode(u"ASPENPLUS%3d", code); }
+std::u16string ProductKeyName(std::int32_t code) { return FormatWithCode(kProductKeyFormat, code); }
 
 std::optional<std::int32_t> RecordCode(std::u16string_view keyName) {
     if (keyName.size() <= kProductPrefix.size() ||
@@ -74,7 +75,7 @@ RecordListing ListSetupRecords(const SystemAccess& system) {
     RecordListing listing;
     for (const RegView view : {RegView::Bits32, RegView::Bits64}) {
         if (view == RegView::Bits64 && !system.Has64BitView()) break;
-        const SubkeyListing subkeys = system.ListSubkeys(kProductsKeyPath, view);
+        const SubkeyListing subkeys = system.ListSubkeys(std::u16string(kProductsKeyPath), view);
         // A view without the key holds no record; any other failure leaves
         // records unseen.
         const std::int32_t failure = subkeys.openStatus != 0 ? (NotFound(subkeys.openStatus) ? 0 : subkeys.openStatus)

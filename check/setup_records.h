@@ -9,10 +9,19 @@
 #include <string_view>
 #include <vector>
 
+#include "release_catalogue.h"
 #include "release_check.h"
 #include "system_access.h"
 
-inline constexpr const char16_t* kProductsKeyPath = u"SOFTWARE\\AspenTech\\Setup\\Products";
+// The parts of the key path template: "SOFTWARE\AspenTech\Setup\Products",
+// then the product key "ASPENPLUS%3d", then "Destinations". Taken from the
+// template itself, so that the names are spelled in one place.
+inline constexpr std::u16string_view kKeyPathTemplate = kKeyPathFormat;
+inline constexpr std::size_t kProductKeyEnd = kKeyPathTemplate.rfind(u'\\');
+inline constexpr std::size_t kProductKeyStart = kKeyPathTemplate.rfind(u'\\', kProductKeyEnd - 1) + 1;
+inline constexpr std::u16string_view kProductsKeyPath = kKeyPathTemplate.substr(0, kProductKeyStart - 1);
+inline constexpr std::u16string_view kProductKeyFormat =
+    kKeyPathTemplate.substr(kProductKeyStart, kProductKeyEnd - kProductKeyStart);
 
 // The codes a record key name can carry, from 1 up.
 inline constexpr std::uint32_t kHighestRecordCode = 99999;

@@ -9,16 +9,20 @@
 #                       PKCS#12 file named by TALLISK_SIGN_PFX and its password
 #                       in TALLISK_SIGN_PASSWORD, time-stamped (RFC 3161) by
 #                       TALLISK_TIMESTAMP_URL when that is set
-# The version is the one console/version.h writes, and docs/changes.txt must
-# open with it. The checkout must have no uncommitted changes, and the exes
-# come from a build tree configured from scratch. A failure ends with one
-# line on stderr and leaves no package in dist/.
+# Everything packed comes from the commit itself (git archive HEAD, extracted
+# into a temporary folder): the version console/version.h writes there, the
+# text files, and the exes, built from those sources in a tree configured
+# from scratch. docs/changes.txt must open with the version, and the
+# checkout must have no uncommitted changes. With --sign, the password is
+# proven to open the PKCS#12 file before anything is built. A failure ends
+# with one line on stderr and leaves no package in dist/.
 set -euo pipefail
 
 # The password leaves the environment before anything else starts, so that
 # no program this script runs (git, apt, the compilers, python) inherits it.
-# It stays in one shell variable, never exported, until osslsigncode reads
-# it from a pipe; while it is held no process of this run dumps core.
+# It stays in one shell variable, never exported, until openssl and
+# osslsigncode read it from a pipe; while it is held no process of this run
+# dumps core.
 sign_password=
 have_password=no
 if [ -n "${TALLISK_SIGN_PASSWORD+set}" ]; then
@@ -40,8 +44,19 @@ case "${1:-}" in
 esac
 [ $# -le 1 ] || { echo "usage: scripts/release.sh [--sign]" >&2; exit 2; }
 
+# A release is a commit: what is not committed could not be built again.
+# The commit's own files are what gets built and packed, so that an edit git
+# status does not show (skip-worktree, assume-unchanged, an ignored file)
+# cannot reach the package.
+command -v git >/dev/null || fail "git is needed to build the release from the checkout's commit"
+source=$(mktemp -d "${TMPDIR:-/tmp}/tallisk-release.XXXXXX")
+trap 'rm -rf "$source"' EXIT
+commit=$(git rev-parse --verify -q HEAD 2>&1) || fail "the checkout has no commit to build a release from"
+git archive --format=tar "$commit" | tar -x -C "$source" ||
+    fail "could not extract commit $commit into $source"
+
 version_part() {  # MAJOR, MINOR, PATCH or BUILD
-    sed -n "s/^#define TALLISK_CHECK_VERSION_$1 \([0-9]\{1,5\}\)\$/\1/p" console/version.h
+    sed -n "s/^#define TALLISK_CHECK_VERSION_$1 \([0-9]\{1,5\}\)\$/\1/p" "$source/console/version.h"
 }
 version=$(version_part MAJOR).$(version_part MINOR).$(version_part PATCH).$(version_part BUILD)
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] ||
@@ -53,16 +68,14 @@ zip=dist/$name.zip
 # may pass for this one's.
 mkdir -p dist
 rm -f "$zip" "$zip.sha256" "$zip.partial" "$zip.sha256.partial"
-trap 'rm -f "$zip.partial" "$zip.sha256.partial"' EXIT
+trap 'rm -rf "$source"; rm -f "$zip.partial" "$zip.sha256.partial"' EXIT
 
-# A release is a commit: what is not committed could not be built again.
-command -v git >/dev/null || fail "git is needed to see that the checkout holds no uncommitted changes"
 changes=$(git status --porcelain --untracked-files=normal 2>&1) ||
     fail "git status failed, and a release is built only from a commit: $(head -n 1 <<<"$changes")"
 [ -z "$changes" ] ||
     fail "the checkout has uncommitted changes (see git status): commit them first"
 
-newest=$(sed -n 's/^Version \([0-9.]*\)$/\1/p' docs/changes.txt | head -n 1)
+newest=$(sed -n 's/^Version \([0-9.]*\)$/\1/p' "$source/docs/changes.txt" | head -n 1)
 [ "$newest" = "$version" ] ||
     fail "docs/changes.txt opens with version ${newest:-(none)}, not $version: add this release to it"
 
@@ -71,10 +84,21 @@ if [ $sign = yes ]; then
     [ -f "$TALLISK_SIGN_PFX" ] && [ -r "$TALLISK_SIGN_PFX" ] ||
         fail "the PKCS#12 file TALLISK_SIGN_PFX names does not exist or cannot be read: $TALLISK_SIGN_PFX"
     [ $have_password = yes ] || fail "--sign needs TALLISK_SIGN_PASSWORD, the PKCS#12 file's password"
+    # The password must open the file before minutes go into a build. It
+    # reaches openssl through a pipe from the shell's own printf, as it does
+    # osslsigncode later.
+    command -v openssl >/dev/null || fail "--sign needs openssl to read the PKCS#12 file"
+    if ! opened=$(printf '%s\n' "$sign_password" |
+            openssl pkcs12 -in "$TALLISK_SIGN_PFX" -passin stdin -noout 2>&1); then
+        if grep -qi 'mac verify' <<<"$opened"; then
+            fail "wrong TALLISK_SIGN_PASSWORD for $TALLISK_SIGN_PFX"
+        fi
+        fail "$TALLISK_SIGN_PFX is not a PKCS#12 file with a key and certificate"
+    fi
 fi
 
 scripts/install-deps.sh build >/dev/null
-scripts/build.sh release
+scripts/build.sh release "$source"
 
 stage=build/release/stage/$name
 rm -rf build/release/stage
@@ -108,7 +132,7 @@ sign_password=
 unset sign_password
 
 # Debian's own Python, isolated from the caller's settings, packs the zip.
-/usr/bin/python3 -I scripts/pack_release.py "$stage" "$version" "$zip.partial"
+/usr/bin/python3 -I "$source/scripts/pack_release.py" "$stage" "$version" "$zip.partial"
 sum=$(sha256sum <"$zip.partial")
 printf '%s  %s\n' "${sum%% *}" "$name.zip" >"$zip.sha256.partial"
 mv "$zip.partial" "$zip"

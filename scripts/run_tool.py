@@ -13,6 +13,7 @@ import subprocess
 import sys
 import time
 
+import waits
 from wine_session import BUILD, WineSession, bin32, bin64, wow64_problem
 
 sys.path.insert(0, str(BUILD.parent / 'tests' / 'wine' / 'driver'))
@@ -26,12 +27,12 @@ SCREENSHOT = BUILD / 'artifacts' / 'run.png'
 def host_display_usable():
     if not os.environ.get('DISPLAY'):
         return False
-    probe = subprocess.run(['xdotool', 'getdisplaygeometry'], capture_output=True)
+    probe = waits.run(['xdotool', 'getdisplaygeometry'], 30, capture_output=True)
     return probe.returncode == 0
 
 
 def xdotool(session, *args):
-    return subprocess.run(['xdotool', *args], env=session.env, capture_output=True, text=True)
+    return waits.run(['xdotool', *args], 30, env=session.env, capture_output=True, text=True)
 
 
 def wait_for_dialog(session, timeout=60):
@@ -100,7 +101,7 @@ def main():
         try:
             dialog.wait(timeout=15)
         except subprocess.TimeoutExpired:
-            dialog.kill()
+            waits.end(dialog)
         return 0
     finally:
         session.stop()

@@ -1,30 +1,119 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native unit tests and bounded
-# fuzzing under ctest, the release package (two builds from scratch compared
-# byte for byte, and signing), the Windows-side suites under Wine, and last a
-# quick benchmark run.
+# Builds everything and runs every test, in four stages:
+#   1 build       the packages, then the three build trees
+#   2 native      the unit tests and the five bounded fuzz runs (ctest, side
+#                 by side), beside them the Python checks and the checks of
+#                 the built executables
+#   3 release     the release test (the release built from scratch in two
+#     and Wine    copies compared byte for byte, and signed), beside the
+#                 Windows-side suites under Wine but the deadline suite
+#   4 alone       the deadline suite, then a quick benchmark run: both time
+#                 what they run, so nothing else runs beside them
+# Then a table of each part's wall time, and the total. A part that runs
+# beside others writes its output to build/test-logs/<part>.log, which is
+# printed when the part has ended. Exits non-zero when any part failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh test
-scripts/build.sh native
-
+logs=build/test-logs
+began=$(date +%s.%N)
 status=0
+rows=()
+declare -A side_pid=()
+
+seconds_since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
+
+row() {  # part, seconds, exit status
+    rows+=("$(printf '%-34s %7s s  %s' "$1" "$2" "$([ "$3" = 0 ] && echo ok || echo "FAILED ($3)")")")
+    [ "$3" = 0 ] || status=1
+}
+
+stage() {  # title
+    rows+=("$1")
+    echo "=== stage $1"
+}
+
+part() {  # name, command...: runs in the foreground
+    local name=$1 start rc=0
+    shift
+    start=$(date +%s.%N)
+    echo "--- $name"
+    "$@" || rc=$?
+    row "  $name" "$(seconds_since "$start")" $rc
+}
+
+beside() {  # name, command...: starts it beside what follows; see awaited
+    local name=$1
+    shift
+    echo "--- $name (runs beside the next parts; output in $logs/$name.log)"
+    (
+        start=$(date +%s.%N)
+        rc=0
+        "$@" >"$logs/$name.log" 2>&1 </dev/null || rc=$?
+        echo "$(seconds_since "$start") $rc" >"$logs/$name.result"
+    ) &
+    side_pid[$name]=$!
+}
+
+awaited() {  # name: waits for a part started by beside, prints its output
+    local name=$1 seconds rc
+    wait "${side_pid[$name]}" || true
+    unset "side_pid[$name]"
+    echo "--- $name (ran beside the others):"
+    cat "$logs/$name.log"
+    read -r seconds rc <"$logs/$name.result" 2>/dev/null || { seconds=?; rc=lost; }
+    row "  $name" "$seconds" "$rc"
+}
+
+# Interrupted, the parts still running beside end with it (with job control
+# off they would not see the terminal's interrupt).
+end_beside() {
+    local pid
+    for pid in "${side_pid[@]}"; do
+        kill $(pgrep -P "$pid") "$pid" 2>/dev/null || true
+    done
+}
+trap end_beside EXIT
+trap 'exit 130' INT TERM
+
+rm -rf "$logs"
+mkdir -p "$logs"
+
+stage '1 build'
+part install-deps scripts/install-deps.sh test
+part build scripts/build.sh native
+
+stage '2 native tests and checks'
+# Each fuzz run keeps its 20 seconds; side by side they take 20 in all.
+beside ctest ctest --test-dir build/native --output-on-failure --parallel 6
 # Names a Python test script uses but never defines fail only when that line
 # runs; catch them before anything runs.
-pyflakes3 scripts tests res || status=1
-ctest --test-dir build/native --output-on-failure || status=1
-python3 tests/release/check_pe.py build/win-i686/bin/Tallisk.exe --arch i386 || status=1
-python3 tests/release/check_pe.py build/win-x86_64/bin/Tallisk.exe --arch amd64 || status=1
+part pyflakes pyflakes3 scripts tests res
+part check_pe python3 tests/release/check_pe.py build/win-i686/bin/Tallisk.exe --arch i386
+part check_pe_64 python3 tests/release/check_pe.py build/win-x86_64/bin/Tallisk.exe --arch amd64
 # Windows XP SP3 can load both release executables; the check's own tests,
 # and those of the third-party notices check (the release test runs it).
-python3 tests/release/check_xp.py build/win-i686/bin/Tallisk.exe build/win-i686/bin/tallisk-check.exe || status=1
-python3 -m unittest discover -s tests/release -p 'test_check_*.py' || status=1
-python3 tests/release/test_release.py || status=1
-python3 tests/wine/run_tests.py || status=1
+part check_xp python3 tests/release/check_xp.py build/win-i686/bin/Tallisk.exe build/win-i686/bin/tallisk-check.exe
+part check_tests python3 -m unittest discover -s tests/release -p 'test_check_*.py'
+part bench_tests python3 -m unittest discover -s tests/wine/bench -p 'test_*.py'
+awaited ctest
+
+stage '3 release and Wine, side by side'
+# The release test spends most of its time compiling, the Wine suites
+# waiting on Wine; none of either times what it runs.
+beside release python3 tests/release/test_release.py
+part wine python3 tests/wine/run_tests.py --without test_console_deadline
+awaited release
+
+stage '4 alone: what times its runs'
+part wine_deadline python3 tests/wine/run_tests.py --only test_console_deadline
 # The benchmark, so that it cannot stop working unnoticed: a figure it cannot
 # measure, or a leak, fails the run; a timing or size that misses its goal is
 # only printed as missed.
-python3 -m unittest discover -s tests/wine/bench -p 'test_*.py' || status=1
-scripts/bench.sh --quick || status=1
+part bench scripts/bench.sh --quick
+
+echo
+echo "=== wall time of each part (load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '%s\n' "${rows[@]}"
+printf '%-34s %7s s  %s\n' 'total' "$(seconds_since "$began")" "$([ $status = 0 ] && echo ok || echo FAILED)"
 exit $status

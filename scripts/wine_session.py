@@ -40,6 +40,8 @@ import threading
 import time
 from pathlib import Path
 
+import waits
+
 REPO = Path(__file__).resolve().parent.parent
 BUILD = REPO / 'build'
 
@@ -138,8 +140,8 @@ def wine_command(*args):
 
 
 def wine_version():
-    return subprocess.run(wine_command('--version'), capture_output=True, text=True,
-                          check=True).stdout.strip()
+    return waits.run(wine_command('--version'), 120, 'wine64 --version', capture_output=True, text=True,
+                     check=True).stdout.strip()
 
 
 def _template_problem(version):
@@ -160,6 +162,10 @@ def _template_problem(version):
 class _FileLock:
     """An advisory lock on a file below build/wine, held until released."""
 
+    # Making the template takes a minute or two; a session is held for a
+    # whole test run.
+    LIMIT_SECONDS = 1800
+
     def __init__(self, path, waiting_note, shared=False):
         self.path = path
         self.waiting_note = waiting_note
@@ -173,7 +179,19 @@ class _FileLock:
             fcntl.flock(self.handle, self.mode | fcntl.LOCK_NB)
         except BlockingIOError:
             print(f'wine_session: {self.waiting_note}, waiting...', file=sys.stderr)
-            fcntl.flock(self.handle, self.mode)
+            try:
+                waits.until(self._taken, self.LIMIT_SECONDS, f'the lock {self.path} ({self.waiting_note})',
+                            interval=0.5)
+            except waits.WaitExpired:
+                self.release()
+                raise
+
+    def _taken(self):
+        try:
+            fcntl.flock(self.handle, self.mode | fcntl.LOCK_NB)
+        except BlockingIOError:
+            return False
+        return True
 
     def release(self):
         if self.handle:
@@ -207,8 +225,8 @@ def _wine_env(prefix, display=None):
 def _server(env, *args, check=False):
     # A server inherits whatever stdio it is given and keeps it open for its
     # whole life, which would hold a caller's pipe open: never give it any.
-    return subprocess.run([str(WINESERVER), *args], env=env, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=check)
+    return waits.run([str(WINESERVER), *args], 120, f'wineserver {" ".join(args)} to end', env=env,
+                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=check)
 
 
 def split_wine_output(stderr):
@@ -281,8 +299,7 @@ def _run_to_end(command, env, scratch, timeout, input=None, cwd=None):
             process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             timed_out = True
-            process.kill()
-            process.wait()
+            waits.end(process)
         out.seek(0)
         err.seek(0)
         stdout, stderr = out.read(), err.read()
@@ -353,14 +370,7 @@ class _Xvfb:
                 stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
             os.close(write_end)
             write_end = None
-            number = b''
-            with os.fdopen(read_end, 'rb') as pipe:
-                read_end = None
-                while not number.endswith(b'\n'):
-                    chunk = pipe.read(1)
-                    if not chunk:
-                        break
-                    number += chunk
+            number = waits.read_line(read_end, 60, 'Xvfb to write its display number')
         finally:
             for fd in (read_end, write_end):
                 if fd is not None:
@@ -376,8 +386,7 @@ class _Xvfb:
             try:
                 self.process.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+                waits.end(self.process)
         self.process = None
 
 
@@ -481,7 +490,8 @@ class WineSession:
         self.root.mkdir(parents=True, exist_ok=True)
         began = time.monotonic()
         with _FileLock(TEMPLATE_LOCK, 'the template is being made', shared=True):
-            subprocess.run(['cp', '-a', str(TEMPLATE), str(self.prefix)], check=True)
+            waits.run(['cp', '-a', str(TEMPLATE), str(self.prefix)], 600, 'the copy of the template prefix',
+                      check=True)
         self.timings['copy'] = time.monotonic() - began
 
     def _start_server(self):

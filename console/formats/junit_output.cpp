@@ -17,24 +17,17 @@
 
 namespace {
 
-// A release's message: its problems, then the folder queries without an
-// answer, then those never made because the folder helper could not start.
-std::u16string ReleaseMessage(const ReleaseInspection& inspection) {
+// A release's message: its problems, then its folder queries without an
+// answer, or never made when the run's folder helper could not start.
+std::u16string ReleaseMessage(const ReleaseInspection& inspection, bool helperStarted) {
     std::u16string message;
     if (const int problems = inspection.ProblemCount()) {
         message.append(CountedText(static_cast<std::size_t>(problems), u"problem", u"problems"));
     }
-    for (const bool notAsked : {false, true}) {
-        std::size_t count = 0;
-        for (const ValueInspection& value : inspection.values) {
-            if (value.state == ValueState::NotChecked && (value.detail == ValueDetail::HelperNotStarted) == notAsked) {
-                ++count;
-            }
-        }
-        if (count == 0) continue;
+    if (const int unanswered = inspection.NotCheckedCount()) {
         if (!message.empty()) message.append(u"; ");
-        message.append(CountedText(count, u"folder query", u"folder queries"));
-        message.append(notAsked ? u" not made: the folder helper could not start" : u" got no answer in time");
+        message.append(CountedText(static_cast<std::size_t>(unanswered), u"folder query", u"folder queries"));
+        message.append(helperStarted ? u" got no answer in time" : u" not made: the folder helper could not start");
     }
     return message;
 }
@@ -82,13 +75,14 @@ std::u16string JunitOutput(const RunReport& report) {
     const std::u16string computer = report.computer.value_or(u"");
     const std::u16string className = computer.empty() ? u"tallisk" : Joined({u"tallisk.", computer});
     Suite suite{className, {}};
+    const bool helperStarted = !HelperStartError(outcome);
 
     for (const ReleaseInspection& inspection : outcome.inspections) {
         // A problem outranks what could not be checked beside it.
         const CaseResult result = inspection.HasProblem()             ? CaseResult::Failure
                                   : inspection.NotCheckedCount() > 0 ? CaseResult::Error
                                                                        : CaseResult::Passed;
-        suite.Add(inspection.label, result, ReleaseMessage(inspection), FormatReport(inspection));
+        suite.Add(inspection.label, result, ReleaseMessage(inspection, helperStarted), FormatReport(inspection));
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
         const std::u16string view = Joined({u" (", DecimalText(record.view), u"-bit view)"});

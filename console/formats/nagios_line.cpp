@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "joined_text.h"
+#include "one_line_text.h"
 #include "formats/output_format.h"
 #include "release_catalogue.h"
 #include "report_text.h"
@@ -53,13 +54,6 @@ void AppendPerfdata(std::u16string& out, std::u16string_view label, std::size_t 
     }
 }
 
-// The status text goes before the performance data, so nothing in it may
-// pass for their start.
-std::u16string StatusText(std::u16string text) {
-    std::replace(text.begin(), text.end(), u'|', u'/');
-    return text;
-}
-
 }  // namespace
 
 std::u16string NagiosOutput(const RunReport& report) {
@@ -96,7 +90,7 @@ std::u16string NagiosOutput(const RunReport& report) {
     }
     // The performance data stay whole and last: the status text gives way.
     const std::size_t room = kLineBytes - Utf8Size(line) - Utf8Size(perfdata);
-    return line.append(StatusText(status.Within(room))).append(perfdata);
+    return line.append(NagiosStatusText(status.Within(room))).append(perfdata);
 }
 
 std::u16string NagiosUnknown(std::u16string_view reason) {
@@ -109,5 +103,5 @@ std::u16string NagiosUnknown(std::u16string_view reason) {
     } else {
         line.append(reason);
     }
-    return StatusText(line).append(u"\n");
+    return NagiosStatusText(line).append(u"\n");
 }

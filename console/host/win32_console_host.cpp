@@ -6,6 +6,8 @@
 #include "helper/win32_helper_conversation.h"
 #include "host/win32_handles.h"
 #include "host/win32_standard_stream.h"
+#include "one_line_text.h"
+#include "small_division.h"
 
 namespace {
 
@@ -17,11 +19,9 @@ struct LocalBuffer {
     }
 };
 
-bool IsLineBreakOrSpace(char16_t c) { return c == u'\r' || c == u'\n' || c == u' ' || c == u'\t'; }
-
 // The longest path Windows accepts, with its terminating zero.
 constexpr DWORD kLongestFullPath = 32768;
-constexpr ULONGLONG kFileTimeUnitsPerMillisecond = 10000;  // of 100 ns
+constexpr std::uint16_t kFileTimeUnitsPerMillisecond = 10000;  // of 100 ns
 // How long the helper's answer about the report file may take to arrive.
 constexpr std::uint32_t kAnswerTravelMs = 50;
 
@@ -41,13 +41,7 @@ std::u16string Win32ConsoleHost::ErrorMessage(std::uint32_t error) const {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
         0, reinterpret_cast<wchar_t*>(&buffer.text), 0, nullptr);
     if (length == 0 || buffer.text == nullptr) return {};
-    std::u16string message(reinterpret_cast<const char16_t*>(buffer.text), length);
-    // Messages end in a line break and some hold several lines: one line.
-    while (!message.empty() && IsLineBreakOrSpace(message.back())) message.pop_back();
-    for (char16_t& c : message) {
-        if (c < 0x20) c = u' ';
-    }
-    return message;
+    return SystemMessageLine(std::u16string(reinterpret_cast<const char16_t*>(buffer.text), length));
 }
 
 std::optional<std::u16string> Win32ConsoleHost::ComputerName() const {
@@ -71,7 +65,8 @@ std::uint32_t Win32ConsoleHost::MillisecondsSinceStart() const {
     const ULONGLONG nowUnits = FileTimeUnits(now);
     // A clock set back since the start leaves nothing spent.
     if (nowUnits <= createdUnits) return 0;
-    const ULONGLONG spent = (nowUnits - createdUnits) / kFileTimeUnitsPerMillisecond;
+    std::uint64_t spent = nowUnits - createdUnits;
+    DivideInPlace(spent, kFileTimeUnitsPerMillisecond);
     return spent > MAXDWORD ? MAXDWORD : static_cast<DWORD>(spent);
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "folder_path.h"
 #include "joined_text.h"
+#include "one_line_text.h"
 #include "setup_records.h"
 #include "whole_number.h"
 #include "run/tool_identity.h"
@@ -66,23 +66,9 @@ bool IsLabelUnit(char16_t unit) {
 }
 
 
-// The argument as quoted in the error line. Control characters would break
-// the line (or drive the terminal), so they show as '?'; a long argument is
-// cut short, never inside a surrogate pair, and marked with "...".
-std::u16string Quoted(std::u16string_view argument) {
-    bool shortened = false;
-    if (argument.size() > kQuotedArgumentUnits) {
-        std::size_t keep = kQuotedArgumentUnits;
-        if (argument[keep - 1] >= 0xD800 && argument[keep - 1] <= 0xDBFF) --keep;
-        argument = argument.substr(0, keep);
-        shortened = true;
-    }
-    std::u16string out = u"\"";
-    for (const char16_t unit : argument) out.push_back(BreaksReportLine(unit) ? u'?' : unit);
-    if (shortened) out.append(u"...");
-    out.push_back(u'"');
-    return out;
-}
+// The argument as quoted in the error line, cut short so that a pasted page
+// of text still gives one readable line.
+std::u16string Quoted(std::u16string_view argument) { return QuotedArgument(argument, kQuotedArgumentUnits); }
 
 bool IsHelp(std::u16string_view argument) {
     return argument == u"--help" || argument == u"-h" || argument == u"/?";

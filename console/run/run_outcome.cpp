@@ -44,37 +44,34 @@ const char* VerdictName(Verdict verdict) {
     return "problem";
 }
 
+std::optional<std::uint32_t> HelperStartError(const RunOutcome& outcome) {
+    for (const ReleaseInspection& inspection : outcome.inspections) {
+        for (const ValueInspection& value : inspection.values) {
+            if (value.detail == ValueDetail::HelperNotStarted) return value.error.value_or(0);
+        }
+    }
+    return std::nullopt;
+}
+
 void NameNotChecked(const RunOutcome& outcome, NameList& list) {
     bool first = true;
     const auto separate = [&] {
         if (!first) list.Say(u", ");
         first = false;
     };
-    // The values without an answer, then those never asked about: a run has
-    // one helper, so these share one error.
-    for (const bool notAsked : {false, true}) {
-        std::size_t count = 0;
-        std::uint32_t error = 0;
-        const auto counts = [&](const ValueInspection& value) {
-            return value.state == ValueState::NotChecked && (value.detail == ValueDetail::HelperNotStarted) == notAsked;
-        };
-        for (const ReleaseInspection& inspection : outcome.inspections) {
-            for (const ValueInspection& value : inspection.values) {
-                if (!counts(value)) continue;
-                ++count;
-                error = value.error.value_or(0);
-            }
-        }
-        if (count == 0) continue;
+    if (const std::size_t count = outcome.ValuesNotChecked()) {
         separate();
         const std::u16string queries = CountedText(count, u"folder query", u"folder queries");
-        list.OpenList(notAsked ? Joined({u"the folder helper could not start (error ", DecimalText(error), u"): ",
-                                         queries, u" not made ("})
-                               : Joined({queries, u" got no answer in time ("}));
+        // A run asks one helper: either every value left unchecked got no
+        // answer in time, or the helper could not start and none was asked.
+        const std::optional<std::uint32_t> notStarted = HelperStartError(outcome);
+        list.OpenList(notStarted ? Joined({u"the folder helper could not start (error ", DecimalText(*notStarted),
+                                           u"): ", queries, u" not made ("})
+                                 : Joined({queries, u" got no answer in time ("}));
         bool firstName = true;
         for (const ReleaseInspection& inspection : outcome.inspections) {
             for (const ValueInspection& value : inspection.values) {
-                if (!counts(value)) continue;
+                if (value.state != ValueState::NotChecked) continue;
                 if (!firstName) list.Say(u", ");
                 firstName = false;
                 list.Name(Joined({inspection.label, u": ", value.name}));

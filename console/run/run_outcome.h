@@ -38,6 +38,10 @@ Verdict VerdictOf(const RunOutcome& outcome);
 // "ok", "not checked" or "problem": the verdict's name in documents.
 const char* VerdictName(Verdict verdict);
 
+// The error that kept the folder helper from starting, when it could not
+// start; its folders were then never asked about.
+std::optional<std::uint32_t> HelperStartError(const RunOutcome& outcome);
+
 // What the run could not check, as one phrase for a status or error line:
 // "1 folder query got no answer in time (8.6: APRSYS320_GUI), setup record
 // ASPENPLUS390 (32-bit view) of a release this tool does not know"; empty

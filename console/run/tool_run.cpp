@@ -6,7 +6,7 @@
 #include "run/command_line.h"
 #include "formats/nagios_line.h"
 #include "release_catalogue.h"
-#include "folder_path.h"
+#include "one_line_text.h"
 #include "run/tool_identity.h"
 
 namespace {
@@ -14,15 +14,12 @@ namespace {
 // Writing the report file may take this long past the deadline.
 constexpr std::uint32_t kOutputFileGraceMs = 300;
 
-// Why the report could not be written: where to ("standard output", or
-// the file as given, quoted with control characters shown as '?' so that
-// it stays one line) and the system's reason.
+// Why the report could not be written: where to ("to standard output", or
+// the file as given, quoted whole) and the system's reason.
 std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_t error, const ConsoleHost& host,
                             const Deadline& deadline) {
     std::u16string text = u"could not write ";
-    if (quoted) text.push_back(u'"');
-    for (const char16_t unit : where) text.push_back(BreaksReportLine(unit) ? u'?' : unit);
-    if (quoted) text.push_back(u'"');
+    text.append(quoted ? QuotedArgument(where) : std::u16string(where));
     if (error == kErrorNotWithinDeadline) {
         return text.append(u" within the deadline (").append(DecimalText(deadline.Seconds())).append(u" s)");
     }

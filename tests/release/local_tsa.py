@@ -33,7 +33,7 @@ def self_signed_certificate(key, cert, subject, extended_usage):
     subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2', '-subj', subject,
                     '-addext', 'keyUsage=critical,digitalSignature',
                     '-addext', f'extendedKeyUsage=critical,{extended_usage}',
-                    '-keyout', str(key), '-out', str(cert)], check=True, capture_output=True)
+                    '-keyout', str(key), '-out', str(cert)], check=True, capture_output=True, timeout=120)
 
 
 class LocalTimeStampAuthority:
@@ -54,6 +54,9 @@ class LocalTimeStampAuthority:
         authority = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
+            # A client that stops sending gives up its request, not the test.
+            timeout = 60
+
             def do_POST(self):
                 query = self.rfile.read(int(self.headers['Content-Length']))
                 reply = authority._reply(query)
@@ -85,5 +88,5 @@ class LocalTimeStampAuthority:
             request.write_bytes(query)
             result = subprocess.run(['openssl', 'ts', '-reply', '-config', str(self.config),
                                      '-queryfile', str(request), '-signer', str(self.cert),
-                                     '-inkey', str(self.key), '-out', str(reply)], capture_output=True)
+                                     '-inkey', str(self.key), '-out', str(reply)], capture_output=True, timeout=120)
             return reply.read_bytes() if result.returncode == 0 and reply.exists() else b''

@@ -6,7 +6,11 @@ no build tree) and committed in each copy, once at a path with a space in
 it, and each copy builds its release from scratch, at a different time, in
 a time zone a day apart from the other's, with another locale and umask;
 the second over a stale release build tree, with another python3 first on
-its PATH. The two exes and the two zips must be the same bytes. The package is then
+its PATH, and with three changes git status does not show (an edit hidden
+by skip-worktree, one hidden by assume-unchanged, a file hidden by
+.git/info/exclude), each of which would change the package or break its
+build if it were built. The two exes and the two zips must be the same
+bytes. The package is then
 read back: its one folder, the entries' order, times, attributes and
 storage, the text files' ASCII CR LF lines, SHA256SUMS against sha256sum
 -c, the zip's .sha256 beside it, the version against the exes' version
@@ -27,7 +31,8 @@ time stamps with those certificates as the trusted roots, the signed exes
 pass the structural
 checks, and the signed tallisk-check.exe prints the sample machine's report
 under Wine. A missing file, a wrong password and a failed signature each end
-with one line naming the cause and leave no zip; the password shows up in no
+with one line naming the cause and leave no zip, and every failure but the
+signature's comes before the build; the password shows up in no
 output and no file, and in the environment of no program release.sh starts
 (each program on its PATH is wrapped to record its environment and its core
 dump limit), while osslsigncode runs with core dumps off.
@@ -86,7 +91,7 @@ ZIP_NAME = f'{FOLDER}.zip'
 
 def git(checkout, *args):
     return subprocess.run(['git', '-c', 'user.name=Release Test', '-c', 'user.email=release-test@invalid', *args],
-                          cwd=checkout, check=True, capture_output=True, text=True).stdout
+                          cwd=checkout, check=True, capture_output=True, text=True, timeout=120).stdout
 
 
 def copy_checkout(dest):
@@ -94,7 +99,7 @@ def copy_checkout(dest):
     of the working tree would hold them (no build/, no dist/), committed in
     a repository of their own: release.sh builds only a commit."""
     listed = subprocess.run(['git', 'ls-files', '-z', '--cached', '--others', '--exclude-standard'],
-                            cwd=REPO, check=True, capture_output=True).stdout.split(b'\0')
+                            cwd=REPO, check=True, capture_output=True, timeout=120).stdout.split(b'\0')
     for name in filter(None, (n.decode() for n in listed)):
         source = REPO / name
         if source.is_file():
@@ -103,6 +108,27 @@ def copy_checkout(dest):
     git(dest, 'init', '-q')
     git(dest, 'add', '-A')
     git(dest, 'commit', '-q', '-m', 'the checkout under test')
+
+
+def hide_changes(checkout):
+    """Changes to the committed checkout that git status does not show, each
+    of which would change the package, or break its build, if it were built
+    or packed: an edit of the licence hidden by skip-worktree, a dialog
+    source that no longer compiles hidden by assume-unchanged, and a header
+    that would shadow check/'s for the dialog's sources, untracked and
+    hidden by .git/info/exclude."""
+    licence = checkout / 'LICENSE.txt'
+    licence.write_text(licence.read_text() + 'An edit git status does not show.\n')
+    git(checkout, 'update-index', '--skip-worktree', 'LICENSE.txt')
+    source = checkout / 'ui' / 'tallisk_app.cpp'
+    source.write_text(source.read_text() + '\n#error an edit git status does not show was built\n')
+    git(checkout, 'update-index', '--assume-unchanged', 'ui/tallisk_app.cpp')
+    (checkout / 'ui' / 'release_check.h').write_text('#error a file the commit does not hold was built\n')
+    with open(checkout / '.git' / 'info' / 'exclude', 'a') as exclude:
+        exclude.write('/ui/release_check.h\n')
+    shown = git(checkout, 'status', '--porcelain', '--untracked-files=normal')
+    if shown:
+        raise AssertionError(f'git status shows a change meant to be hidden:\n{shown}')
 
 
 def release_env(tz='UTC', lc_all='C', **settings):
@@ -206,6 +232,9 @@ class ReleaseTestCase(unittest.TestCase):
                 (impostor / 'python3').write_text('#!/bin/sh\necho "not Debian\'s python3" >&2; exit 1\n')
                 (impostor / 'python3').chmod(0o755)
                 settings['PATH'] = f'{impostor}:{os.environ["PATH"]}'
+                # And what a checkout can hide from git status: the package
+                # is the commit's, whatever the working tree holds.
+                hide_changes(checkout)
             began = time.monotonic()
             result = run_release(checkout, env=release_env(tz, lc_all, **settings), umask=umask)
             ReleaseTestCase.build_seconds[folder] = time.monotonic() - began
@@ -221,6 +250,14 @@ class ReleaseTestCase(unittest.TestCase):
 
     def first(self):
         return self.copies[COPIES[0][0]]
+
+    def scratch_clone(self):
+        """A clone of the first copy's commit, with no build tree."""
+        clone = Path(tempfile.mkdtemp(prefix='clone-', dir=WORK))
+        self.addCleanup(shutil.rmtree, clone, ignore_errors=True)
+        subprocess.run(['git', 'clone', '-q', str(self.first()), str(clone)], check=True, capture_output=True,
+                       timeout=120)
+        return clone
 
 
 class Reproducible(ReleaseTestCase):
@@ -307,11 +344,11 @@ class PackageLayout(ReleaseTestCase):
             sums = (folder / 'SHA256SUMS').read_text()
             self.assertEqual([line.split('  ')[1] for line in sums.splitlines()], sorted(PROGRAMS + TEXTS))
             check = subprocess.run(['sha256sum', '--check', '--strict', 'SHA256SUMS'], cwd=folder,
-                                   capture_output=True, text=True)
+                                   capture_output=True, text=True, timeout=120)
             self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
             (folder / 'THIRD-PARTY-NOTICES.txt').write_bytes(b'changed\r\n')
             check = subprocess.run(['sha256sum', '--check', '--quiet', 'SHA256SUMS'], cwd=folder,
-                                   capture_output=True, text=True)
+                                   capture_output=True, text=True, timeout=120)
             self.assertEqual(check.stdout.strip(), 'THIRD-PARTY-NOTICES.txt: FAILED')
 
     def test_the_zips_checksum_lies_beside_it(self):
@@ -322,7 +359,7 @@ class PackageLayout(ReleaseTestCase):
             for name, data in dist.items():
                 (Path(scratch) / name).write_bytes(data)
             check = subprocess.run(['sha256sum', '--check', '--strict', ZIP_NAME + '.sha256'], cwd=scratch,
-                                   capture_output=True, text=True)
+                                   capture_output=True, text=True, timeout=120)
             self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
 
     def test_the_version_in_the_name_is_the_consoles_and_the_dialog_keeps_its_own(self):
@@ -335,7 +372,7 @@ class PackageLayout(ReleaseTestCase):
         self.assertEqual([m.name for m in maps], sorted(f'{name}.map' for name in PROGRAMS))
         result = subprocess.run([sys.executable, str(REPO / 'tests' / 'release' / 'check_notices.py'),
                                  str(self.first() / 'docs' / 'third-party-notices.txt'), *map(str, maps)],
-                                capture_output=True, text=True)
+                                capture_output=True, text=True, timeout=120)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         for found in map(linked_from_outside, (m.read_text() for m in maps)):
             FIGURES.append('linked from outside our tree: ' + ', '.join(sorted(found)))
@@ -343,12 +380,6 @@ class PackageLayout(ReleaseTestCase):
 
 class Refusals(ReleaseTestCase):
     """What release.sh must not pack; each case stops before the build."""
-
-    def scratch_clone(self):
-        clone = Path(tempfile.mkdtemp(prefix='clone-', dir=WORK))
-        self.addCleanup(shutil.rmtree, clone, ignore_errors=True)
-        subprocess.run(['git', 'clone', '-q', str(self.first()), str(clone)], check=True, capture_output=True)
-        return clone
 
     def test_uncommitted_changes_give_one_line_and_no_zip(self):
         clone = self.scratch_clone()
@@ -394,7 +425,7 @@ class Signing(ReleaseTestCase):
                                 'codeSigning')
         subprocess.run(['openssl', 'pkcs12', '-export', '-inkey', str(cls.keys / 'signer.key'),
                         '-in', str(cls.cert), '-out', str(cls.pfx), '-passout', 'env:TEST_PFX_PASSWORD'],
-                       check=True, capture_output=True, env=env)
+                       check=True, capture_output=True, env=env, timeout=120)
 
         checkout = cls.copies[COPIES[0][0]]
         cls.authority = LocalTimeStampAuthority(WORK / 'authority')
@@ -416,7 +447,7 @@ class Signing(ReleaseTestCase):
 
     # Programs release.sh and the scripts it calls start by name, from the
     # first to run (dirname) to the one the password is for.
-    RECORDED = ['dirname', 'git', 'dpkg-query', 'cmake', 'ninja', 'osslsigncode', 'sha256sum']
+    RECORDED = ['dirname', 'git', 'openssl', 'dpkg-query', 'cmake', 'ninja', 'osslsigncode', 'sha256sum']
 
     @classmethod
     def recording_shims(cls):
@@ -452,14 +483,15 @@ class Signing(ReleaseTestCase):
                 self.assertNotEqual(self.signed[name], self.exes[COPIES[0][0]][name])
                 result = subprocess.run(['osslsigncode', 'verify', '-CAfile', str(self.cert),
                                          '-TSA-CAfile', str(self.authority.cert),
-                                         '-in', str(self.signed_dir / name)], capture_output=True, text=True)
+                                         '-in', str(self.signed_dir / name)],
+                                        capture_output=True, text=True, timeout=120)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 self.assertIn('Tallisk Test Signing', result.stdout)
                 self.assertRegex(result.stdout, r'(?i)message digest algorithm\s*:\s*sha256')
                 self.assertIn('Timestamp Server Signature verification: ok', result.stdout)
                 # Without that root the chain ends in an untrusted certificate.
                 untrusted = subprocess.run(['osslsigncode', 'verify', '-in', str(self.signed_dir / name)],
-                                           capture_output=True, text=True)
+                                           capture_output=True, text=True, timeout=120)
                 self.assertNotEqual(untrusted.returncode, 0, untrusted.stdout)
 
     def test_checksums_are_of_the_signed_files(self):
@@ -472,7 +504,7 @@ class Signing(ReleaseTestCase):
         self.require_signed()
         result = subprocess.run([sys.executable, str(REPO / 'tests' / 'release' / 'check_pe.py'),
                                  str(self.signed_dir / 'Tallisk.exe'), '--arch', 'i386'],
-                                capture_output=True, text=True)
+                                capture_output=True, text=True, timeout=120)
         self.assertEqual(result.returncode, 0, result.stdout)
         console = test_console.ConsoleExecutableStructure('test_builds')
         console.BUILDS = [(self.signed_dir / 'tallisk-check.exe', 0x014C, 0x10B)]
@@ -494,26 +526,31 @@ class Signing(ReleaseTestCase):
     def test_a_failure_is_one_line_naming_its_cause_and_leaves_no_zip(self):
         not_pkcs12 = self.keys / 'not-a-pfx.pfx'
         not_pkcs12.write_bytes(b'not a PKCS#12 file\n')
-        cases = [
+        # Each of these is found before the build: run in a clone that has
+        # no build tree, none may appear.
+        before_the_build = [
             ('no file named', {'TALLISK_SIGN_PFX': None}, 'TALLISK_SIGN_PFX'),
             ('missing file', {'TALLISK_SIGN_PFX': str(self.keys / 'missing.pfx')}, 'missing.pfx'),
             ('no password', {'TALLISK_SIGN_PASSWORD': None}, 'TALLISK_SIGN_PASSWORD'),
             ('wrong password', {'TALLISK_SIGN_PASSWORD': self.password + 'x'}, 'wrong TALLISK_SIGN_PASSWORD'),
             ('not a PKCS#12 file', {'TALLISK_SIGN_PFX': str(not_pkcs12)}, 'not-a-pfx.pfx'),
-            # Nothing listens there: the time stamp, and so the signature, fails.
-            ('no time stamp', {'TALLISK_TIMESTAMP_URL': 'http://127.0.0.1:9/'}, 'TALLISK_TIMESTAMP_URL'),
         ]
-        checkout = self.first()
-        for label, changes, cause in cases:
+        clone = self.scratch_clone()
+        for label, changes, cause in before_the_build:
             with self.subTest(case=label):
-                result = run_release(checkout, '--sign', env=self.signing_env(**changes))
-                self.assertNotEqual(result.returncode, 0)
-                errors = result.stderr.decode(errors='replace').splitlines()
-                self.assertEqual(len(errors), 1, errors)
-                self.assertTrue(errors[0].startswith('release: '), errors)
-                self.assertIn(cause, errors[0])
-                self.assertEqual(sorted(p.name for p in (checkout / 'dist').iterdir()), [])
-                self.assertNotIn(self.password.encode(), result.stdout + result.stderr)
+                self.assert_failed_without_package(clone, changes, cause)
+                self.assertFalse((clone / 'build').exists(), 'it went on to build')
+        # Nothing listens there: the time stamp, and so the signature, fails.
+        with self.subTest(case='no time stamp'):
+            self.assert_failed_without_package(self.first(), {'TALLISK_TIMESTAMP_URL': 'http://127.0.0.1:9/'},
+                                               'TALLISK_TIMESTAMP_URL')
+
+    def assert_failed_without_package(self, checkout, changes, cause):
+        result = run_release(checkout, '--sign', env=self.signing_env(**changes))
+        self.assertIn(cause, one_error_line(self, result))
+        dist = checkout / 'dist'
+        self.assertEqual(sorted(p.name for p in dist.iterdir()) if dist.exists() else [], [])
+        self.assertNotIn(self.password.encode(), result.stdout + result.stderr)
 
     def test_no_program_started_inherits_the_password_and_none_can_dump_core(self):
         self.require_signed()

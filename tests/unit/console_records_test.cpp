@@ -127,7 +127,7 @@ TEST(UnknownRecords, EachIsNamedWithItsViewOnlyWhenTheRunCoversTheWholeMachine) 
 TEST(UnknownRecords, AListThatCannotBeReadLeavesTheRunNotChecked) {
     FakeSystemAccess machine;
     AddSoundRecord(machine, 240);
-    machine.SetOpenFailure(kProductsKeyPath, RegView::Bits64, 5);
+    machine.SetOpenFailure(std::u16string(kProductsKeyPath), RegView::Bits64, 5);
     const Said text = RunOn(machine, {u"--installed"});
     EXPECT_EQ(text.out,
               "Checking Version 7.2\r\nNo problems found.\r\n\r\n"

@@ -32,15 +32,6 @@ TEST(IsFullPath, AcceptsDrivePathsAndUncPathsOnly) {
     for (const auto& c : cases) EXPECT_EQ(IsFullPath(c.text), c.full) << ToUtf8(c.text);
 }
 
-TEST(ShownInReport, ReplacesLineBreakingCharactersAndNothingElse) {
-    EXPECT_EQ(ShownInReport(u"C:\\a\r\nb\tc\x1b\x7f"), u"C:\\a\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFD");
-    EXPECT_EQ(ShownInReport(std::u16string(u"\x01\x1f\x20\x7e\x80", 5)), u"\uFFFD\uFFFD\x20\x7e\x80");
-    // The Unicode line ends, and their neighbours left alone.
-    EXPECT_EQ(ShownInReport(u"a\u0085b\u2028c\u2029d"), u"a\uFFFDb\uFFFDc\uFFFDd");
-    EXPECT_EQ(ShownInReport(u"\u0084\u0086\u2027\u202a"), u"\u0084\u0086\u2027\u202a");
-    const std::u16string ordinary = u"D:\\Ingenier\u00eda\\\u7528\u6237 (x86)\\\xd83d\xde00";
-    EXPECT_EQ(ShownInReport(ordinary), ordinary);
-}
 
 // The current folder of whoever started the tool must not decide the
 // verdict: a text that is not a full path is never looked up.

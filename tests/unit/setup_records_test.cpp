@@ -119,9 +119,9 @@ TEST(ListSetupRecords, AMissingProductsKeyIsNoRecordAndAnyOtherFailureIsAnError)
         machine.AddKey(KeyPathFor(391), RegView::Bits32);
         machine.AddKey(KeyPathFor(400), RegView::Bits64);
         if (c.listing) {
-            machine.SetListFailure(kProductsKeyPath, c.view, c.status);
+            machine.SetListFailure(std::u16string(kProductsKeyPath), c.view, c.status);
         } else {
-            machine.SetOpenFailure(kProductsKeyPath, c.view, c.status);
+            machine.SetOpenFailure(std::u16string(kProductsKeyPath), c.view, c.status);
         }
         const RecordListing listing = ListSetupRecords(machine);
         EXPECT_EQ(listing.error, static_cast<std::uint32_t>(c.status)) << c.what;

@@ -2,12 +2,20 @@
 """Runs every tests/wine/test_*.py in this one Python process, so that all of
 them share one Wine session (one prefix, one warm wineserver, one Xvfb).
 
+    run_tests.py [--only SUITE]... [--without SUITE]...
+
+SUITE is a module name such as test_console_deadline: --only runs just
+those suites, --without all but those (scripts/test.sh runs the deadline
+suite on its own, so that no other work loads the machine while it times
+its runs).
+
 Prints unittest's verbose report, then a last line "N passed, N failed"
 (", N skipped" when any were skipped; errors count as failures) and exits
 non-zero unless everything passed. A suite that cannot even be imported is
 an error, not something to leave out.
 """
 
+import argparse
 import sys
 import time
 import unittest
@@ -18,9 +26,37 @@ sys.path.insert(0, str(HERE.parents[1] / 'scripts'))
 import wine_session  # noqa: E402
 
 
-def main():
+def each_test(suite):
+    for item in suite:
+        if isinstance(item, unittest.TestSuite):
+            yield from each_test(item)
+        else:
+            yield item
+
+
+def chosen(suite, only, without):
+    """The tests of the suites asked for, in their order. A suite that could
+    not be imported stays whatever was asked: its error must show."""
+    def wanted(test):
+        module = test.id().split('.')[0]
+        if isinstance(test, unittest.loader._FailedTest):
+            return True
+        return (not only or module in only) and module not in without
+    return unittest.TestSuite(test for test in each_test(suite) if wanted(test))
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--only', action='append', default=[], metavar='SUITE')
+    parser.add_argument('--without', action='append', default=[], metavar='SUITE')
+    args = parser.parse_args(argv)
+    known = {path.stem for path in HERE.glob('test_*.py')}
+    unknown = sorted(set(args.only + args.without) - known)
+    if unknown:
+        parser.error(f'no such suite: {", ".join(unknown)}')
     began = time.monotonic()
-    suite = unittest.defaultTestLoader.discover(str(HERE), pattern='test_*.py', top_level_dir=str(HERE))
+    suite = chosen(unittest.defaultTestLoader.discover(str(HERE), pattern='test_*.py', top_level_dir=str(HERE)),
+                   set(args.only), set(args.without))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
 
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
@@ -38,4 +74,4 @@ def main():
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -34,6 +34,9 @@ import threading
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / 'scripts'))
+import waits  # noqa: E402
+
 DEBIAN_PYTHON = '/usr/bin/python3'
 NEVER = 'never'
 FOLDER, FILE, MISSING = 'folder', 'file', 'missing'
@@ -128,7 +131,8 @@ class SlowFolders:
         began = time.monotonic()
         while not os.path.ismount(self.mountpoint):
             if self.process.poll() is not None:
-                error = self.process.stderr.read().decode(errors='replace')
+                _, error = waits.communicate(self.process, 30, 'the slow file system\'s error message')
+                error = error.decode(errors='replace')
                 self.stop()
                 raise RuntimeError(f'the slow file system did not mount: {error}')
             if time.monotonic() - began > timeout:
@@ -147,8 +151,8 @@ class SlowFolders:
         if self.process:
             if self.process.poll() is None:
                 self.process.kill()
-                self.process.wait(timeout=30)
-            self.process.stderr.close()
+                waits.wait(self.process, 30, 'the killed slow file system process to end')
+            waits.end(self.process)
             self.process = None
 
     def path(self, name):
@@ -172,7 +176,7 @@ def problem_running_it():
         return '/dev/fuse is missing'
     if not os.path.exists(DEBIAN_PYTHON):
         return f'{DEBIAN_PYTHON} is missing'
-    found = subprocess.run([DEBIAN_PYTHON, '-c', 'import fusepy'], capture_output=True)
+    found = waits.run([DEBIAN_PYTHON, '-c', 'import fusepy'], 60, capture_output=True)
     if found.returncode != 0:
         return 'python3-fusepy is not installed (scripts/install-deps.sh test)'
     if not any((Path(folder) / 'fusermount3').exists() for folder in ('/usr/bin', '/bin')):

@@ -36,6 +36,7 @@ sys.path.insert(0, str(REPO / 'tests' / 'release'))
 from check_pe import SYSTEM_DLLS  # noqa: E402
 from pe_image import RT_MANIFEST, RT_VERSION, imported_dlls, load, local_name, resources, version_info  # noqa: E402
 from release_version import release_numbers, release_version  # noqa: E402
+import waits  # noqa: E402
 from wine_session import BUILD, WineRun, bin32, bin64, shared_session, wine_command  # noqa: E402
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
@@ -447,16 +448,11 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         process = subprocess.Popen(wine_command(CHECK64, 'Ingeniería-用户'), env=env,
                                    stdin=secondary, stdout=secondary, stderr=secondary)
         os.close(secondary)
-        seen = b''
         try:
-            while True:
-                try:
-                    chunk = os.read(main, 4096)
-                except OSError:  # the other end closed
-                    break
-                if not chunk:
-                    break
-                seen += chunk
+            seen = waits.read_all(main, 60, 'tallisk-check to close its console')
+        except waits.WaitExpired:
+            waits.end(process)
+            raise
         finally:
             os.close(main)
         self.assertEqual(process.wait(timeout=60), 2)

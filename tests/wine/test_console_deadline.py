@@ -36,6 +36,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / 'scripts'))
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
+import waits  # noqa: E402
 from wine_session import (BUILD, bin32, bin64, shared_session, split_wine_output, wine_command,  # noqa: E402
                           wow64_problem)
 from catalogue import KEY_PATH, VALUE_NAMES  # noqa: E402
@@ -131,11 +132,9 @@ class ConsoleDeadline(unittest.TestCase):
             process = subprocess.Popen(wine_command(exe, *args), env=self.session.env, stdin=subprocess.DEVNULL,
                                        stdout=subprocess.PIPE, stderr=err)
             try:
-                out, _ = process.communicate(timeout=120)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.communicate()
-                self.fail(f'tallisk-check {" ".join(args)}: its output was still open after 120 s')
+                out, _ = waits.communicate(process, 120, f'tallisk-check {" ".join(args)} to end and close its output')
+            except waits.WaitExpired as expired:
+                self.fail(str(expired))
             seconds = time.monotonic() - began
             err.seek(0)
             own, _ = split_wine_output(err.read())

@@ -12,6 +12,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / 'scripts'))
+import waits  # noqa: E402
 from wine_session import WINE64, WineRun, bin64, shared_session, split_wine_output, wine_command  # noqa: E402
 
 FIXTURE = bin64('tallisk-fixture.exe')
@@ -80,8 +81,7 @@ class Starting(unittest.TestCase):
             self.assertEqual(os.readlink(proc / 'exe'), str(WINE64), waiting.transcript())
             personality = int((proc / 'personality').read_text(), 16)
         finally:
-            waiting.process.kill()
-            waiting.process.wait()
+            waits.end(waiting.process)
         self.assertEqual(personality & ADDR_NO_RANDOMIZE, ADDR_NO_RANDOMIZE, hex(personality))
 
 

@@ -38,6 +38,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parents[2] / 'scripts'))
 sys.path.insert(0, str(HERE.parent))
+import waits  # noqa: E402
 from wine_session import BUILD, WineSession, bin64, wine_command  # noqa: E402
 from slow_folders import NEVER, SlowFolders  # noqa: E402
 
@@ -73,11 +74,9 @@ def one_run(session, output=None):
                                env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL)
     try:
-        out, _ = process.communicate(timeout=60)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.communicate()
-        raise CannotMeasure('its output was still open after 60 s')
+        out, _ = waits.communicate(process, 60, 'tallisk-check to end and close its output')
+    except waits.WaitExpired as expired:
+        raise CannotMeasure(str(expired)) from None
     closed = time.monotonic() - began
     expected, status = EXPECTED, 1
     if output:

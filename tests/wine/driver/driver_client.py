@@ -15,6 +15,8 @@ import subprocess
 import time
 from pathlib import Path
 
+import waits
+
 CAPTION = 'Verrin Systems - Tallisk'
 OK_LINE = b'dialog_driver: ok'
 FAILED_LINE = b'dialog_driver: failed'
@@ -114,9 +116,7 @@ class RunningProgram:
             return None
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        waits.end(self.process)
         # The server destroys a killed program's windows soon after.
         self.driver('gone')
 
@@ -143,8 +143,7 @@ class Holder:
         try:
             self.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+            waits.end(self.process)
 
     def release(self):
         """Lets go of the clipboard; the holder's result document."""
@@ -166,9 +165,7 @@ class Listening:
         deadline = time.monotonic() + driver.timeout_ms / 1000
         while ready + b'\n' not in self.launched.stdout():
             if self.process.poll() is not None or time.monotonic() > deadline:
-                if self.process.poll() is None:
-                    self.process.kill()
-                self.process.wait()
+                waits.end(self.process)
                 raise AssertionError(f'dialog_driver {command} did not start listening:\n'
                                      + self.launched.transcript())
             time.sleep(0.05)
@@ -178,8 +175,7 @@ class Listening:
         try:
             self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+            waits.end(self.process)
         _, document, ok = parse_output(self.launched.result(), self.command)
         if not ok:
             raise DriverFailed(f'dialog_driver {self.command}: {document.get("error")}')
