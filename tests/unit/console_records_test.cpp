@@ -142,7 +142,7 @@ TEST(UnknownRecords, AListThatCannotBeReadLeavesTheRunNotChecked) {
 
 TEST(Installed, ChecksEveryRecordThatIsThereInAnyFormAndSaysWhereItIs) {
     FakeSystemAccess machine;
-    AddSoundRecord(machine, 240);                                                              // 7.2 present
+    AddSoundRecord(machine, 240);                                                        // 7.2 present
     machine.AddKey(std::u16string(kProductsKeyPath) + u"\\ASPENPLUS250");                // 7.3 incomplete
     machine.AddKey(KeyPathFor(260), RegView::Bits64);                                    // 7.3.2 64-bit only
     machine.AddKey(KeyPathFor(300));
