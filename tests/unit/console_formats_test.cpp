@@ -11,6 +11,7 @@
 #include "fake_console_host.h"
 #include "fake_system_access.h"
 #include "host/output_file.h"
+#include "inspections.h"
 #include "formats/output_format.h"
 #include "release_catalogue.h"
 #include "run/tool_run.h"
@@ -20,37 +21,21 @@
 
 namespace {
 
-ValueInspection Value(std::u16string name, ValueState state, std::u16string path, ValueDetail detail) {
-    ValueInspection value{std::move(name), state, std::move(path), detail, 1, {}};
-    if (state == ValueState::NotChecked) value.waitedSeconds = 10;
-    return value;
-}
-
-ReleaseInspection Release(std::u16string label, std::int32_t code, bool keyOpened,
-                          std::vector<ValueInspection> values) {
-    return {std::move(label), code, KeyPathFor(code), keyOpened, std::move(values)};
-}
-
 // 7.2 sound; 7.3 with a folder gone whose stored text would break any line
 // or label it reached; 8.6 with a folder that gave no answer.
 RunOutcome MixedOutcome() {
     RunOutcome outcome;
     outcome.inspections = {
-        Release(u"7.2", 240, true,
-                {Value(u"APRSYS240_ENGXEQ", ValueState::Ok, u"C:\\A", ValueDetail::None),
-                 Value(u"APRSYS240_ENG", ValueState::Ok, u"C:\\A", ValueDetail::None),
-                 Value(u"APRSYS240_GUI", ValueState::Ok, u"C:\\A", ValueDetail::None),
-                 Value(u"ASPENPLUS240_GUIFORMS", ValueState::Ok, u"C:\\A", ValueDetail::None)}),
-        Release(u"7.3", 250, true,
-                {Value(u"APRSYS250_ENGXEQ", ValueState::Ok, u"C:\\A", ValueDetail::None),
-                 Value(u"APRSYS250_ENG", ValueState::NotFound, u"", ValueDetail::ValueMissing),
-                 Value(u"APRSYS250_GUI", ValueState::NotADirectory, u"D:\\x\" y} 1\n<]]>&", ValueDetail::Missing),
-                 Value(u"ASPENPLUS250_GUIFORMS", ValueState::Ok, u"C:\\A", ValueDetail::None)}),
-        Release(u"8.6", 320, true,
-                {Value(u"APRSYS320_ENGXEQ", ValueState::Ok, u"C:\\A", ValueDetail::None),
-                 Value(u"APRSYS320_ENG", ValueState::Ok, u"C:\\A", ValueDetail::None),
-                 Value(u"APRSYS320_GUI", ValueState::NotChecked, u"\\\\srv\\GUI", ValueDetail::TimedOut),
-                 Value(u"ASPENPLUS320_GUIFORMS", ValueState::Ok, u"C:\\A", ValueDetail::None)}),
+        Release(u"7.2", 240, {Ok(u"APRSYS240_ENGXEQ"), Ok(u"APRSYS240_ENG"), Ok(u"APRSYS240_GUI"),
+                              Ok(u"ASPENPLUS240_GUIFORMS")}),
+        Release(u"7.3", 250,
+                {Ok(u"APRSYS250_ENGXEQ"),
+                 Value(u"APRSYS250_ENG", ValueState::NotFound, u"", ValueDetail::ValueMissing, kTypeString),
+                 Value(u"APRSYS250_GUI", ValueState::NotADirectory, u"D:\\x\" y} 1\n<]]>&", ValueDetail::Missing,
+                       kTypeString),
+                 Ok(u"ASPENPLUS250_GUIFORMS")}),
+        Release(u"8.6", 320, {Ok(u"APRSYS320_ENGXEQ"), Ok(u"APRSYS320_ENG"),
+                              Unanswered(u"APRSYS320_GUI", u"\\\\srv\\GUI", 10), Ok(u"ASPENPLUS320_GUIFORMS")}),
     };
     outcome.unknownRecords = {{390, 32, KeyPathFor(390)}};
     return outcome;
@@ -138,10 +123,9 @@ TEST(PrometheusOutput, ARunThatCheckedNoReleaseLeavesOutTheMetricsWithoutSamples
     EXPECT_NE(text.find("\ntallisk_unknown_records 0\n"), std::string::npos) << text;
     // Values not checked leave their release's other samples in place.
     RunOutcome allUnanswered;
-    allUnanswered.inspections = {Release(u"8.6", 320, true, {})};
+    allUnanswered.inspections = {Release(u"8.6", 320, {})};
     for (const std::u16string& format : ValueNameFormats()) {
-        allUnanswered.inspections[0].values.push_back(
-            Value(FormatWithCode(format, 320), ValueState::NotChecked, u"\\\\srv\\x", ValueDetail::TimedOut));
+        allUnanswered.inspections[0].values.push_back(Unanswered(FormatWithCode(format, 320), u"\\\\srv\\x", 10));
     }
     const std::string unanswered = Written(PrometheusOutput, allUnanswered);
     EXPECT_EQ(unanswered.find("tallisk_value_ok"), std::string::npos) << unanswered;
@@ -160,7 +144,7 @@ TEST(PrometheusOutput, GivesTheRecordListsErrorOnlyWhenTheRunReadsTheList) {
 
 TEST(PrometheusOutput, EscapesLabelValuesAsTheTextFormatRequires) {
     RunOutcome outcome;
-    outcome.inspections = {Release(u"a\"b\\c\nd", 7, false, {})};
+    outcome.inspections = {Release(u"a\"b\\c\nd", 7, {}, /*keyOpened=*/false)};
     const std::string text = Written(PrometheusOutput, outcome);
     EXPECT_NE(text.find("tallisk_release_installed{release=\"a\\\"b\\\\c\\nd\",code=\"7\"} 0\n"), std::string::npos)
         << text;
@@ -273,8 +257,7 @@ TEST(JunitOutput, NeverAnEmptySuiteAndNothingLeftUncheckedPasses) {
 
     // A problem outranks a folder without an answer in the same release.
     RunOutcome both;
-    both.inspections = {Release(u"8.6", 320, false,
-                                {Value(u"APRSYS320_ENGXEQ", ValueState::NotChecked, u"\\\\s\\x", ValueDetail::TimedOut)})};
+    both.inspections = {Release(u"8.6", 320, {Unanswered(u"APRSYS320_ENGXEQ", u"\\\\s\\x", 10)}, /*keyOpened=*/false)};
     const std::string failed = Written(JunitOutput, both);
     EXPECT_NE(failed.find("<failure type=\"problem\" message=\"1 problem; 1 folder query got no answer in time\">"),
               std::string::npos)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "inspections.h"
 #include "json_bytes.h"
 
 namespace {
@@ -23,12 +24,6 @@ constexpr const char* kHeaderLines =
     "  \"computer\": \"WS-0042\",\r\n"
     "  \"checkedAt\": \"2026-12-16T04:05:06Z\",\r\n"
     "  \"timeoutSeconds\": 8,\r\n";
-
-ValueInspection Value(std::u16string name, ValueState state, std::u16string path,
-                      ValueDetail detail = ValueDetail::None, std::uint32_t type = 0,
-                      std::optional<std::uint32_t> error = std::nullopt) {
-    return {std::move(name), state, std::move(path), detail, type, error};
-}
 
 // The JSON line of the one value of an inspection.
 std::string ValueLine(const ValueInspection& value) {

@@ -8,6 +8,7 @@
 #include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
+#include "installed_record.h"
 #include "release_catalogue.h"
 #include "setup_records.h"
 #include "utf8.h"
@@ -21,17 +22,9 @@ constexpr std::uint32_t kRegDword = 4;
 FakeSystemAccess LaterBrokenRecordOnly(RegView view = RegView::Bits32) {
     FakeSystemAccess machine;
     machine.SetValue(KeyPathFor(390), u"APRSYS390_ENGXEQ", kRegDword, {1, 0, 0, 0}, view);
-    machine.SetValue(KeyPathFor(390), u"APRSYS390_ENG", kTypeString, TerminatedStringBytes(u"\\\\nohost\\share\\x"), view);
+    SetStringValue(machine, 390, u"APRSYS390_ENG", u"\\\\nohost\\share\\x", view);
     machine.SetAttributeError(u"\\\\nohost\\share\\x", 53);
     return machine;
-}
-
-void AddSound(FakeSystemAccess& machine, std::int32_t code) {
-    const std::u16string folder = u"C:\\R" + DecimalText(code);
-    for (const std::u16string& format : ValueNameFormats()) {
-        machine.SetValue(KeyPathFor(code), FormatWithCode(format, code), kTypeString, TerminatedStringBytes(folder));
-    }
-    machine.SetAttributes(folder, kDirectoryAttribute);
 }
 
 struct Said {
@@ -98,7 +91,7 @@ TEST(UnknownRecords, ALaterReleasesBrokenRecordAloneIsNeverOk) {
 
 TEST(UnknownRecords, EachIsNamedWithItsViewOnlyWhenTheRunCoversTheWholeMachine) {
     FakeSystemAccess machine;
-    AddSound(machine, 240);
+    AddSoundRecord(machine, 240);
     machine.AddKey(KeyPathFor(99), RegView::Bits64);
     machine.AddKey(KeyPathFor(390), RegView::Bits32);
     machine.AddKey(KeyPathFor(390), RegView::Bits64);
@@ -134,7 +127,7 @@ TEST(UnknownRecords, EachIsNamedWithItsViewOnlyWhenTheRunCoversTheWholeMachine) 
 
 TEST(UnknownRecords, AListThatCannotBeReadLeavesTheRunNotChecked) {
     FakeSystemAccess machine;
-    AddSound(machine, 240);
+    AddSoundRecord(machine, 240);
     machine.SetOpenFailure(std::u16string(kProductsKeyPath), RegView::Bits64, 5);
     const Said text = RunOn(machine, {u"--installed"});
     EXPECT_EQ(text.out,
@@ -150,7 +143,7 @@ TEST(UnknownRecords, AListThatCannotBeReadLeavesTheRunNotChecked) {
 
 TEST(Installed, ChecksEveryRecordThatIsThereInAnyFormAndSaysWhereItIs) {
     FakeSystemAccess machine;
-    AddSound(machine, 240);                                                              // 7.2 present
+    AddSoundRecord(machine, 240);                                                        // 7.2 present
     machine.AddKey(std::u16string(kProductsKeyPath) + u"\\ASPENPLUS250");                // 7.3 incomplete
     machine.AddKey(KeyPathFor(260), RegView::Bits64);                                    // 7.3.2 64-bit only
     machine.AddKey(KeyPathFor(300));

@@ -6,6 +6,7 @@
 #include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
+#include "installed_record.h"
 #include "release_check.h"
 #include "report_text.h"
 #include "run/tool_run.h"
@@ -13,21 +14,6 @@
 #include "version.h"
 
 namespace {
-
-// Gives release `code` a record whose four folders exist under C:\R<code>.
-void AddSoundRecord(FakeSystemAccess& machine, std::int32_t code) {
-    const std::u16string folder = u"C:\\R" + FormatWithCode(u"%3d", code);
-    for (const std::u16string& format : ValueNameFormats()) {
-        machine.SetValue(KeyPathFor(code), FormatWithCode(format, code), kTypeString, TerminatedStringBytes(folder));
-    }
-    machine.SetAttributes(folder, kDirectoryAttribute);
-}
-
-FakeSystemAccess MachineWithSound(std::initializer_list<std::int32_t> codes) {
-    FakeSystemAccess machine;
-    for (const std::int32_t code : codes) AddSoundRecord(machine, code);
-    return machine;
-}
 
 RunResult RunWith(const std::vector<std::u16string_view>& arguments, const SystemAccess& machine) {
     const FakeConsoleHost host;
@@ -66,7 +52,7 @@ TEST(EncodeUtf8, EncodesPairsAndReplacesLoneSurrogates) {
 }
 
 TEST(ReportText, OneBlockStandsAloneAndAListSpacesEveryBlock) {
-    const FakeSystemAccess machine = MachineWithSound({240});
+    const FakeSystemAccess machine = MachineWithSoundRecords({240});
     const ReleaseInspection sound = InspectRelease(u"7.2", 240, machine);
     const ReleaseInspection missing = InspectRelease(u"8.6", 320, machine);
     const std::u16string missingBlock = FormatReport(missing);
@@ -79,7 +65,7 @@ TEST(ReportText, OneBlockStandsAloneAndAListSpacesEveryBlock) {
 }
 
 TEST(RunCommand, NoArgumentsGivesTheCheckAllText) {
-    const FakeSystemAccess machine = MachineWithSound({240, 300});
+    const FakeSystemAccess machine = MachineWithSoundRecords({240, 300});
     std::u16string expected;
     for (const ReleaseEntry* row = ReleaseTable; row->code != CHECK_ALL; ++row) {
         expected += Block(row->label, row->code, machine) + u"\r\n";
@@ -92,7 +78,7 @@ TEST(RunCommand, NoArgumentsGivesTheCheckAllText) {
 }
 
 TEST(RunCommand, TextAndStatusFollowTheSelection) {
-    const FakeSystemAccess machine = MachineWithSound({240, 250, 320});
+    const FakeSystemAccess machine = MachineWithSoundRecords({240, 250, 320});
     const std::u16string block84 = Block(u"8.4", 300, machine);
     const struct {
         std::vector<std::u16string_view> arguments;
@@ -121,10 +107,9 @@ TEST(RunCommand, TextAndStatusFollowTheSelection) {
 
 TEST(RunCommand, JsonAndTextGiveTheSameVerdict) {
     // A broken record of every kind for 2006.5, nothing for 8.6, sound 7.2.
-    FakeSystemAccess machine = MachineWithSound({240});
-    const std::u16string key210 = KeyPathFor(210);
-    machine.SetValue(key210, u"APRSYS210_ENGXEQ", kTypeString, {'C', 0, ':', 0, '\\', 0, 0, 0});
-    machine.SetValue(key210, u"APRSYS210_GUI", kTypeString, {'Q', 0, ':', 0, '\\', 0, 0, 0});
+    FakeSystemAccess machine = MachineWithSoundRecords({240});
+    SetStringValue(machine, 210, u"APRSYS210_ENGXEQ", u"C:\\");
+    SetStringValue(machine, 210, u"APRSYS210_GUI", u"Q:\\");
     machine.SetAttributes(u"C:\\", kDirectoryAttribute);
 
     const std::vector<std::vector<std::u16string_view>> selections = {
@@ -181,8 +166,8 @@ namespace {
 // Releases 7.3 and 8.6 installed, 7.3 sound and 8.6 with its GUI folder
 // gone; nothing else installed.
 FakeSystemAccess MachineWithTwoInstalled() {
-    FakeSystemAccess machine = MachineWithSound({250, 320});
-    machine.SetValue(KeyPathFor(320), u"APRSYS320_GUI", kTypeString, {'C', 0, ':', 0, '\\', 0, 'G', 0, 0, 0});
+    FakeSystemAccess machine = MachineWithSoundRecords({250, 320});
+    SetStringValue(machine, 320, u"APRSYS320_GUI", u"C:\\G");
     machine.SetAttributes(u"C:\\R320", kDirectoryAttribute);
     return machine;
 }
@@ -194,7 +179,7 @@ const std::u16string kBroken86 = u"Checking Version 8.6\r\nAPRSYS320_GUI = C:\\G
 
 TEST(RunCommand, InstalledChecksOnlyTheReleasesWhoseKeyOpens) {
     const FakeSystemAccess twoInstalled = MachineWithTwoInstalled();
-    const FakeSystemAccess soundOnly = MachineWithSound({250});
+    const FakeSystemAccess soundOnly = MachineWithSoundRecords({250});
     const FakeSystemAccess none;
     const struct {
         const char* what;
@@ -238,8 +223,8 @@ TEST(RunCommand, InstalledCombinesWithJson) {
 
 TEST(RunCommand, NagiosGivesOneStatusLineWithItsExitStatus) {
     const FakeSystemAccess twoInstalled = MachineWithTwoInstalled();
-    const FakeSystemAccess soundOnly = MachineWithSound({250});
-    const FakeSystemAccess threeSound = MachineWithSound({240, 250, 320});
+    const FakeSystemAccess soundOnly = MachineWithSoundRecords({250});
+    const FakeSystemAccess threeSound = MachineWithSoundRecords({240, 250, 320});
     const FakeSystemAccess none;
     const struct {
         const char* what;

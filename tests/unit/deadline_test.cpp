@@ -19,6 +19,7 @@
 #include "fake_console_host.h"
 #include "fake_system_access.h"
 #include "held_folder_prober.h"
+#include "installed_record.h"
 #include "release_catalogue.h"
 #include "sample_machine.h"
 #include "utf8.h"
@@ -36,12 +37,11 @@ const std::u16string kForms = u"C:\\Aspen\\Forms";
 // folder is there unless left out.
 FakeSystemAccess Machine86(std::initializer_list<std::u16string> absent = {}) {
     FakeSystemAccess machine;
-    const std::u16string paths[] = {kXeq, kEng, kGui, kForms};
-    for (std::size_t i = 0; i < ValueNameFormats().size(); ++i) {
-        machine.SetValue(KeyPathFor(320), FormatWithCode(ValueNameFormats()[i], 320), kTypeString,
-                         TerminatedStringBytes(paths[i]));
-        if (std::find(absent.begin(), absent.end(), paths[i]) == absent.end()) {
-            machine.SetAttributes(paths[i], kDirectoryAttribute);
+    const std::array<std::u16string, 4> paths = {kXeq, kEng, kGui, kForms};
+    AddRecord(machine, 320, paths);
+    for (const std::u16string& path : paths) {
+        if (std::find(absent.begin(), absent.end(), path) == absent.end()) {
+            machine.SetAttributes(path, kDirectoryAttribute);
         }
     }
     return machine;
@@ -168,9 +168,7 @@ TEST(Deadline, ARunWithNoFolderToAskAboutAsksNothing) {
     // No record at all, and a record whose texts are no full paths: no
     // helper need be started.
     FakeSystemAccess relative;
-    for (const std::u16string& format : ValueNameFormats()) {
-        relative.SetValue(KeyPathFor(320), FormatWithCode(format, 320), kTypeString, TerminatedStringBytes(u"Aspen\\GUI"));
-    }
+    AddRecord(relative, 320, {u"Aspen\\GUI", u"Aspen\\GUI", u"Aspen\\GUI", u"Aspen\\GUI"});
     FakeSystemAccess empty;
     for (const FakeSystemAccess* machine : {&relative, &empty}) {
         HeldFolderProber folders(*machine, 10ms);

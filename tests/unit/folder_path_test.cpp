@@ -1,22 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "check_cases.h"
 #include "fake_system_access.h"
 #include "folder_path.h"
+#include "installed_record.h"
 #include "release_check.h"
 #include "utf8.h"
-
-namespace {
-
-const std::u16string kKey = u"SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS240\\Destinations";
-
-// A REG_SZ value of release 7.2 holding text and its terminator.
-void SetString(FakeSystemAccess& machine, const std::u16string& name, const std::u16string& text) {
-    const FixtureValue value = Sz(name, text);
-    machine.SetValue(kKey, name, value.type, ValueBytes(value, u""));
-}
-
-}  // namespace
 
 TEST(IsFullPath, AcceptsDrivePathsAndUncPathsOnly) {
     const struct {
@@ -52,7 +40,7 @@ TEST(InspectRelease, AsksTheFileSystemOnlyAboutFullPaths) {
     const std::u16string texts[] = {u"windows", u"C:windows", u"\\windows", u"C:\\windows"};
     const std::u16string names[] = {u"APRSYS240_ENGXEQ", u"APRSYS240_ENG", u"APRSYS240_GUI", u"ASPENPLUS240_GUIFORMS"};
     for (std::size_t i = 0; i < 4; ++i) {
-        SetString(machine, names[i], texts[i]);
+        SetStringValue(machine, 240, names[i], texts[i]);
         machine.SetAttributes(texts[i], 0x10);  // each would resolve to a folder if asked
     }
     EXPECT_EQ(ToUtf8(CheckRelease(u"7.2", 240, machine)),
@@ -68,7 +56,7 @@ TEST(InspectRelease, AsksTheFileSystemOnlyAboutFullPaths) {
 TEST(InspectRelease, QueriesAndRecordsTheStoredTextUnchanged) {
     const std::u16string stored = u"C:\\a\r\nb";
     FakeSystemAccess machine;
-    SetString(machine, u"APRSYS240_ENG", stored);
+    SetStringValue(machine, 240, u"APRSYS240_ENG", stored);
     const ReleaseInspection inspection = InspectRelease(u"7.2", 240, machine);
     EXPECT_EQ(inspection.values[1].path, stored);
     EXPECT_EQ(machine.AttributeQueries(), std::vector<std::u16string>{stored});

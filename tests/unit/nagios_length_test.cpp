@@ -8,6 +8,7 @@
 
 #include "formats/nagios_line.h"
 #include "formats/output_format.h"
+#include "inspections.h"
 #include "run/run_outcome.h"
 #include "utf8.h"
 
@@ -30,13 +31,12 @@ RunOutcome Worst(bool withProblem) {
         const std::u16string label = u"R\u00e9lease-\u00e9-" + std::u16string(1, char16_t(u'A' + release)) + u"-1234";
         ReleaseInspection inspection{label, 200 + release, u"K", true, {}};
         for (int value = 0; value < 4; ++value) {
-            ValueInspection unanswered{u"APRSYS_VALUE_" + std::u16string(1, char16_t(u'0' + value)),
-                                       ValueState::NotChecked, u"\\\\s\\x", ValueDetail::TimedOut, 1, {}};
-            unanswered.waitedSeconds = 8;
-            inspection.values.push_back(unanswered);
+            inspection.values.push_back(
+                Unanswered(u"APRSYS_VALUE_" + std::u16string(1, char16_t(u'0' + value)), u"\\\\s\\x", 8));
         }
         if (withProblem && release == 0) {
-            inspection.values[0] = {u"APRSYS_VALUE_0", ValueState::NotADirectory, u"D:\\x", ValueDetail::Missing, 1, 3};
+            inspection.values[0] =
+                Value(u"APRSYS_VALUE_0", ValueState::NotADirectory, u"D:\\x", ValueDetail::Missing, kTypeString, 3);
         }
         outcome.inspections.push_back(inspection);
     }

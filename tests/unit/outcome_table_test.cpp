@@ -11,31 +11,12 @@
 #include <vector>
 
 #include "formats/output_format.h"
+#include "inspections.h"
 #include "run/check_run.h"
 #include "run/run_outcome.h"
 #include "utf8.h"
 
 namespace {
-
-ValueInspection Ok(std::u16string name) { return {std::move(name), ValueState::Ok, u"C:\\A", ValueDetail::None, 1, {}}; }
-
-ValueInspection Unanswered(std::u16string name) {
-    ValueInspection value{std::move(name), ValueState::NotChecked, u"\\\\srv\\aspen\\GUI", ValueDetail::TimedOut, 1, {}};
-    value.waitedSeconds = 8;
-    return value;
-}
-
-ValueInspection NotAsked(std::u16string name) {
-    return {std::move(name), ValueState::NotChecked, u"C:\\B", ValueDetail::HelperNotStarted, 1, 1450};
-}
-
-ValueInspection Missing(std::u16string name) {
-    return {std::move(name), ValueState::NotADirectory, u"D:\\gone", ValueDetail::Missing, 1, 3};
-}
-
-ReleaseInspection Release(std::u16string label, std::int32_t code, std::vector<ValueInspection> values) {
-    return {std::move(label), code, KeyPathFor(code), true, std::move(values)};
-}
 
 // One cause of a verdict, as each form names it.
 struct Cause {
@@ -71,8 +52,9 @@ const ReleaseInspection kSound = Release(u"7.2", 240, {Ok(u"APRSYS240_ENGXEQ"), 
                                                        Ok(u"APRSYS240_GUI"), Ok(u"ASPENPLUS240_GUIFORMS")});
 const ReleaseInspection kBroken = Release(u"8.4", 300, {Ok(u"APRSYS300_ENGXEQ"), Missing(u"APRSYS300_ENG"),
                                                         Ok(u"APRSYS300_GUI"), Ok(u"ASPENPLUS300_GUIFORMS")});
-const ReleaseInspection kSlow = Release(u"8.6", 320, {Ok(u"APRSYS320_ENGXEQ"), Ok(u"APRSYS320_ENG"),
-                                                      Unanswered(u"APRSYS320_GUI"), Ok(u"ASPENPLUS320_GUIFORMS")});
+const ReleaseInspection kSlow =
+    Release(u"8.6", 320, {Ok(u"APRSYS320_ENGXEQ"), Ok(u"APRSYS320_ENG"),
+                          Unanswered(u"APRSYS320_GUI", u"\\\\srv\\aspen\\GUI", 8), Ok(u"ASPENPLUS320_GUIFORMS")});
 const ReleaseInspection kHelperless = Release(u"8.2", 280, {Ok(u"APRSYS280_ENGXEQ"), Ok(u"APRSYS280_ENG"),
                                                             NotAsked(u"APRSYS280_GUI"), Ok(u"ASPENPLUS280_GUIFORMS")});
 const UnknownRecord kLater{390, 32, KeyPathFor(390)};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_system_access.h"
+#include "installed_record.h"
 #include "release_catalogue.h"
 #include "release_check.h"
 #include "setup_records.h"
@@ -202,8 +203,8 @@ TEST(InspectSetupRecord, TellsWhereTheRecordIsFromTheStatusOfEachOpen) {
 
 TEST(InspectSetupRecord, ReadsTheValuesFromThe32BitViewOnly) {
     FakeSystemAccess machine;
-    machine.SetValue(KeyPathFor(240), u"APRSYS240_ENG", kTypeString, TerminatedStringBytes(u"C:\\In32"), RegView::Bits32);
-    machine.SetValue(KeyPathFor(240), u"APRSYS240_ENG", kTypeString, TerminatedStringBytes(u"C:\\In64"), RegView::Bits64);
+    SetStringValue(machine, 240, u"APRSYS240_ENG", u"C:\\In32", RegView::Bits32);
+    SetStringValue(machine, 240, u"APRSYS240_ENG", u"C:\\In64", RegView::Bits64);
     machine.SetAttributes(u"C:\\In32", kDirectoryAttribute);
     machine.SetAttributes(u"C:\\In64", kDirectoryAttribute);
     const ReleaseInspection inspection = InspectSetupRecord(u"7.2", 240, machine);

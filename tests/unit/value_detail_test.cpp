@@ -18,8 +18,6 @@ std::vector<std::uint8_t> Bytes(std::u16string units, bool oddByte = false) {
     return bytes;
 }
 
-std::vector<std::uint8_t> Terminated(const std::u16string& text) { return Bytes(text + u'\0'); }
-
 const std::u16string kKey = KeyPathFor(240);
 const std::u16string kName = u"APRSYS240_GUI";  // the third value
 
@@ -90,7 +88,7 @@ TEST(InspectRelease, RecordsWhyEachValueIsNotOk) {
         std::optional<std::uint32_t> error;
     } cases[] = {
         {"a folder", [](FakeSystemAccess& m) {
-             m.SetValue(kKey, kName, 1, Terminated(u"C:\\GUI"));
+             m.SetValue(kKey, kName, 1, TerminatedStringBytes(u"C:\\GUI"));
              m.SetAttributes(u"C:\\GUI", 0x10);
          }, ValueState::Ok, ValueDetail::None, 1, std::nullopt},
         {"no key", [](FakeSystemAccess&) {}, ValueState::NotFound, ValueDetail::KeyMissing, 0, std::nullopt},
@@ -98,15 +96,15 @@ TEST(InspectRelease, RecordsWhyEachValueIsNotOk) {
          ValueState::NotFound, ValueDetail::ValueMissing, 0, 2},
         {"REG_DWORD", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 4, {1, 0, 0, 0}); },
          ValueState::NotFound, ValueDetail::WrongType, 4, std::nullopt},
-        {"REG_MULTI_SZ", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 7, Terminated(u"C:\\GUI\0"s)); },
+        {"REG_MULTI_SZ", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 7, TerminatedStringBytes(u"C:\\GUI\0"s)); },
          ValueState::NotFound, ValueDetail::WrongType, 7, std::nullopt},
-        {"REG_BINARY holding a path", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 3, Terminated(u"C:\\")); },
+        {"REG_BINARY holding a path", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 3, TerminatedStringBytes(u"C:\\")); },
          ValueState::NotFound, ValueDetail::WrongType, 3, std::nullopt},
         // The rule asks first whether the query succeeded: data that does not
         // fit is too long whatever its type.
         {"2,000 bytes of REG_BINARY", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 3, std::vector<std::uint8_t>(2000, 1)); },
          ValueState::NotFound, ValueDetail::TooLong, 0, 234},
-        {"1,042 bytes of REG_SZ", [&](FakeSystemAccess& m) { m.SetValue(kKey, kName, 1, Terminated(long520)); },
+        {"1,042 bytes of REG_SZ", [&](FakeSystemAccess& m) { m.SetValue(kKey, kName, 1, TerminatedStringBytes(long520)); },
          ValueState::NotFound, ValueDetail::TooLong, 0, 234},
         // Then the type: an odd count of a number is a wrong type.
         {"odd REG_DWORD", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 4, {1, 0, 0}); },
@@ -122,36 +120,36 @@ TEST(InspectRelease, RecordsWhyEachValueIsNotOk) {
          ValueState::NotFound, ValueDetail::Unreadable, 0, 5},
         {"query failed otherwise", [](FakeSystemAccess& m) { m.SetQueryFailure(kKey, kName, 1009); },
          ValueState::NotFound, ValueDetail::Unreadable, 0, 1009},
-        {"missing folder", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 1, Terminated(u"C:\\Gone")); },
+        {"missing folder", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 1, TerminatedStringBytes(u"C:\\Gone")); },
          ValueState::NotADirectory, ValueDetail::Missing, 1, 2},
         {"missing parent", [](FakeSystemAccess& m) {
-             m.SetValue(kKey, kName, 2, Terminated(u"C:\\Gone\\GUI"));
+             m.SetValue(kKey, kName, 2, TerminatedStringBytes(u"C:\\Gone\\GUI"));
              m.SetAttributeError(u"C:\\Gone\\GUI", 3);
          }, ValueState::NotADirectory, ValueDetail::Missing, 2, 3},
         {"a file", [](FakeSystemAccess& m) {
-             m.SetValue(kKey, kName, 1, Terminated(u"C:\\setup.log"));
+             m.SetValue(kKey, kName, 1, TerminatedStringBytes(u"C:\\setup.log"));
              m.SetAttributes(u"C:\\setup.log", 0x20);
          }, ValueState::NotADirectory, ValueDetail::IsAFile, 1, std::nullopt},
-        {"relative", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 1, Terminated(u"GUI")); },
+        {"relative", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 1, TerminatedStringBytes(u"GUI")); },
          ValueState::NotADirectory, ValueDetail::NotAbsolute, 1, std::nullopt},
         {"empty", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 1, {}); },
          ValueState::NotADirectory, ValueDetail::NotAbsolute, 1, std::nullopt},
-        {"unexpanded", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 2, Terminated(u"%ProgramFiles%\\GUI")); },
+        {"unexpanded", [](FakeSystemAccess& m) { m.SetValue(kKey, kName, 2, TerminatedStringBytes(u"%ProgramFiles%\\GUI")); },
          ValueState::NotADirectory, ValueDetail::NotAbsolute, 2, std::nullopt},
         {"access denied", [](FakeSystemAccess& m) {
-             m.SetValue(kKey, kName, 1, Terminated(u"C:\\Locked\\GUI"));
+             m.SetValue(kKey, kName, 1, TerminatedStringBytes(u"C:\\Locked\\GUI"));
              m.SetAttributeError(u"C:\\Locked\\GUI", 5);
          }, ValueState::NotADirectory, ValueDetail::AccessDenied, 1, 5},
         {"not ready", [](FakeSystemAccess& m) {
-             m.SetValue(kKey, kName, 1, Terminated(u"E:\\GUI"));
+             m.SetValue(kKey, kName, 1, TerminatedStringBytes(u"E:\\GUI"));
              m.SetAttributeError(u"E:\\GUI", 21);
          }, ValueState::NotADirectory, ValueDetail::NotReady, 1, 21},
         {"unreachable", [](FakeSystemAccess& m) {
-             m.SetValue(kKey, kName, 1, Terminated(u"\\\\apps\\aspen\\GUI"));
+             m.SetValue(kKey, kName, 1, TerminatedStringBytes(u"\\\\apps\\aspen\\GUI"));
              m.SetAttributeError(u"\\\\apps\\aspen\\GUI", 53);
          }, ValueState::NotADirectory, ValueDetail::Unreachable, 1, 53},
         {"another error", [](FakeSystemAccess& m) {
-             m.SetValue(kKey, kName, 1, Terminated(u"C:\\GUI"));
+             m.SetValue(kKey, kName, 1, TerminatedStringBytes(u"C:\\GUI"));
              m.SetAttributeError(u"C:\\GUI", 1117);
          }, ValueState::NotADirectory, ValueDetail::Error, 1, 1117},
     };

@@ -7,6 +7,7 @@
 #include "fake_console_host.h"
 #include "fake_system_access.h"
 #include "formats/output_format.h"
+#include "inspections.h"
 #include "report_text.h"
 #include "run/run_outcome.h"
 #include "run/tool_run.h"
@@ -14,29 +15,11 @@
 
 namespace {
 
-ValueInspection Ok(std::u16string name) {
-    return {std::move(name), ValueState::Ok, u"C:\\A", ValueDetail::None, 1, {}};
-}
-
-ValueInspection Unanswered(std::u16string name, std::u16string path) {
-    ValueInspection value{std::move(name), ValueState::NotChecked, std::move(path), ValueDetail::TimedOut, 1, {}};
-    value.waitedSeconds = 10;
-    return value;
-}
-
-ValueInspection Missing(std::u16string name) {
-    return {std::move(name), ValueState::NotADirectory, u"D:\\gone", ValueDetail::Missing, 1, 3};
-}
-
-ReleaseInspection Release(std::u16string label, std::int32_t code, std::vector<ValueInspection> values) {
-    return {std::move(label), code, KeyPathFor(code), true, std::move(values)};
-}
-
 const ReleaseInspection kSound = Release(u"7.2", 240, {Ok(u"APRSYS240_ENGXEQ"), Ok(u"APRSYS240_ENG"),
                                                        Ok(u"APRSYS240_GUI"), Ok(u"ASPENPLUS240_GUIFORMS")});
 const ReleaseInspection kSlow =
     Release(u"8.6", 320, {Ok(u"APRSYS320_ENGXEQ"), Ok(u"APRSYS320_ENG"),
-                          Unanswered(u"APRSYS320_GUI", u"\\\\srv\\aspen\\GUI"), Ok(u"ASPENPLUS320_GUIFORMS")});
+                          Unanswered(u"APRSYS320_GUI", u"\\\\srv\\aspen\\GUI", 10), Ok(u"ASPENPLUS320_GUIFORMS")});
 const ReleaseInspection kBroken = Release(u"8.4", 300, {Ok(u"APRSYS300_ENGXEQ"), Missing(u"APRSYS300_ENG"),
                                                         Ok(u"APRSYS300_GUI"), Ok(u"ASPENPLUS300_GUIFORMS")});
 const UnknownRecord kLater{390, 32, KeyPathFor(390)};

@@ -10,12 +10,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / 'scripts'))
 from wine_session import BUILD, bin64  # noqa: E402
 
-FIXTURE = bin64('tallisk-fixture.exe')
+from catalogue import LABELS  # noqa: E402
 
-# The catalogue, in its order, as the tool must know it.
-RELEASES = [('2006.5', 210), ('7.2', 240), ('7.3', 250), ('7.3.2', 260),
-            ('8.0', 270), ('8.2', 280), ('8.4', 300), ('8.6', 320)]
-LABELS = [label for label, _ in RELEASES]
+FIXTURE = bin64('tallisk-fixture.exe')
 
 
 def require_built(*exes):

@@ -16,12 +16,15 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / 'scripts'))
 from wine_session import bin32, bin64, shared_session, wow64_problem  # noqa: E402
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from catalogue import KEY_PATH, LABELS  # noqa: E402
+
 CHECK64 = bin64('check_wine_test.exe')
 CHECK32 = bin32('check_wine_test.exe')
 FIXTURE = bin64('tallisk-fixture.exe')
 
 SUMMARY = re.compile(r'(\d+) passed, (\d+) failed')
-KEY = r'HKLM\SOFTWARE\AspenTech\Setup\Products\ASPENPLUS{}\Destinations'
+KEY = 'HKLM\\' + KEY_PATH
 
 
 def transcript(result):
@@ -162,8 +165,7 @@ class SampleMachineFixture(unittest.TestCase):
         blocks = text.split('\r\n\r\n')
         self.assertEqual(blocks[-1], '', 'each block ends in an empty line')
         self.assertEqual([block.split('\r\n')[0] for block in blocks[:-1]],
-                         ['Checking Version ' + label for label in
-                          ('2006.5', '7.2', '7.3', '7.3.2', '8.0', '8.2', '8.4', '8.6')])
+                         ['Checking Version ' + label for label in LABELS])
         self.assertIn(f'ASPENPLUS250_GUIFORMS = {self.winroot}\\AspenTech\\7.3\\Benutzeroberfläche\\Formulare'
                       ' Not a directory\r\n', text)
         self.assertNotIn('{root}', text)

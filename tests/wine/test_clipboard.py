@@ -9,7 +9,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / 'driver'))
-from dialog_case import CHECK_ALL_INDEX, LABELS, SampleMachineCase  # noqa: E402
+from dialog_case import CHECK_ALL_INDEX, SampleMachineCase  # noqa: E402
+from catalogue import LABELS  # noqa: E402
 from sample_fixture import run_fixture  # noqa: E402
 from wine_session import BUILD  # noqa: E402
 from driver_client import CHECK, COPY, RESULTS, Holder, keys  # noqa: E402

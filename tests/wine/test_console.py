@@ -40,14 +40,11 @@ import waits  # noqa: E402
 from wine_session import BUILD, WineRun, bin32, bin64, shared_session, wine_command  # noqa: E402
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
-from sample_fixture import RELEASES, PlacedSample, require_built, run_fixture  # noqa: E402
+from catalogue import KEY_PATH, LABEL_LIST, RELEASES, VALUE_NAMES  # noqa: E402
+from sample_fixture import PlacedSample, require_built, run_fixture  # noqa: E402
 
 CHECK64 = bin64('tallisk-check.exe')
 CHECK32 = bin32('tallisk-check.exe')
-
-VALUE_NAMES = ['APRSYS{}_ENGXEQ', 'APRSYS{}_ENG', 'APRSYS{}_GUI', 'ASPENPLUS{}_GUIFORMS']
-KEY_PATH = 'SOFTWARE\\AspenTech\\Setup\\Products\\ASPENPLUS{}\\Destinations'
-USAGE_LABELS = '2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6'
 
 # The kinds of detail, by the state they explain.
 REGISTRY_DETAILS = {'key missing', 'value missing', 'wrong type', 'too long', 'odd byte count', 'no terminator',
@@ -56,15 +53,13 @@ FOLDER_DETAILS = {'missing', 'is a file', 'not absolute', 'access denied', 'not 
 # The sample machine's records as tallisk-check explains them: release ->
 # {value name: detail}; values not named are ok.
 SAMPLE_DETAILS = {
-    '2006.5': {name.format(210): 'key missing' for name in ['APRSYS{}_ENGXEQ', 'APRSYS{}_ENG', 'APRSYS{}_GUI',
-                                                            'ASPENPLUS{}_GUIFORMS']},
+    '2006.5': {name.format(210): 'key missing' for name in VALUE_NAMES},
     '7.2': {},
     '7.3': {'ASPENPLUS250_GUIFORMS': 'missing'},
     '7.3.2': {'APRSYS260_ENG': 'wrong type'},
     # A line break in a path: no such name can be there.
     '8.0': {'APRSYS270_ENGXEQ': 'missing', 'APRSYS270_GUI': 'not absolute'},
-    '8.2': {name.format(280): 'key missing' for name in ['APRSYS{}_ENGXEQ', 'APRSYS{}_ENG', 'APRSYS{}_GUI',
-                                                         'ASPENPLUS{}_GUIFORMS']},
+    '8.2': {name.format(280): 'key missing' for name in VALUE_NAMES},
     '8.4': {'APRSYS300_ENGXEQ': 'not absolute'},
     '8.6': {},
 }
@@ -218,7 +213,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
 
     def test_usage_errors_exit_2_with_one_line_and_no_report(self):
         # Only a name that is no release is answered with the releases there are.
-        listed = f'; releases are {USAGE_LABELS}'
+        listed = f'; releases are {LABEL_LIST}'
         cases = [
             (['9.9'], 'unknown release "9.9"' + listed),
             (['7.2', '8'], 'unknown release "8"' + listed),
@@ -244,7 +239,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertIn(b'Usage: tallisk-check [--installed] [--json | --format FORMAT] [--output FILE]\r\n'
                       b'         [--timeout SECONDS] [--release LABEL=CODE]... [RELEASE...]\r\n',
                       help_text.stdout)
-        self.assertIn(USAGE_LABELS.encode(), help_text.stdout)
+        self.assertIn(LABEL_LIST.encode(), help_text.stdout)
         version = self.check('--version')
         self.assertEqual((version.returncode, version.stdout), (0, f'tallisk-check {release_version()}\r\n'.encode()))
 

@@ -39,6 +39,7 @@ sys.path.insert(0, str(REPO / 'tests' / 'wine'))
 import waits  # noqa: E402
 from wine_session import (BUILD, bin32, bin64, shared_session, split_wine_output, wine_command,  # noqa: E402
                           wow64_problem)
+from catalogue import KEY_PATH, VALUE_NAMES  # noqa: E402
 from sample_fixture import require_built, run_fixture  # noqa: E402
 sys.path.insert(0, str(REPO / 'tests' / 'contracts'))
 import contracts  # noqa: E402
@@ -47,8 +48,8 @@ from slow_folders import NEVER, SlowFolders  # noqa: E402
 CHECK64 = bin64('tallisk-check.exe')
 CHECK32 = bin32('tallisk-check.exe')
 
-KEY = r'HKLM\SOFTWARE\AspenTech\Setup\Products\ASPENPLUS320\Destinations'
-NAMES = ['APRSYS320_ENGXEQ', 'APRSYS320_ENG', 'APRSYS320_GUI', 'ASPENPLUS320_GUIFORMS']
+KEY = 'HKLM\\' + KEY_PATH.format(320)
+NAMES = [template.format(320) for template in VALUE_NAMES]
 
 # One Windows folder query costs several lookups (about six under this
 # Wine), each waiting its entry's time.

@@ -26,7 +26,8 @@ sys.path.insert(0, str(REPO / 'scripts'))
 from wine_session import BUILD, bin32, bin64, shared_session, wine_command  # noqa: E402
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
-from sample_fixture import RELEASES, PlacedSample, require_built  # noqa: E402
+from catalogue import LABELS, RELEASES, VALUE_NAMES  # noqa: E402
+from sample_fixture import PlacedSample, require_built  # noqa: E402
 sys.path.insert(0, str(REPO / 'tests' / 'contracts'))
 import contracts  # noqa: E402
 from test_console import INSTALLED, SAMPLE_DETAILS  # noqa: E402
@@ -36,9 +37,6 @@ CHECK32 = bin32('tallisk-check.exe')
 READERS = REPO / 'tests' / 'wine' / 'format_readers.py'
 DEBIAN_PYTHON = '/usr/bin/python3'
 
-LABELS = [label for label, _ in RELEASES]
-CODES = dict(RELEASES)
-VALUE_NAMES = ['APRSYS{}_ENGXEQ', 'APRSYS{}_ENG', 'APRSYS{}_GUI', 'ASPENPLUS{}_GUIFORMS']
 SOUND = [label for label, details in SAMPLE_DETAILS.items() if not details]
 # Installed in the metric's sense: the record's key opens in the 32-bit view.
 # 8.2's record is in the 64-bit view only, so --installed checks it (and finds
@@ -129,9 +127,9 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
             return {labels['release']: (labels['code'], value) for _, labels, value in families[name]['samples']}
 
         self.assertEqual(by_release('tallisk_release_problem'),
-                         {label: (str(CODES[label]), 0 if label in SOUND else 1) for label in LABELS})
+                         {label: (str(code), 0 if label in SOUND else 1) for label, code in RELEASES})
         self.assertEqual(by_release('tallisk_release_installed'),
-                         {label: (str(CODES[label]), 1 if label in KEY_OPENS else 0) for label in LABELS})
+                         {label: (str(code), 1 if label in KEY_OPENS else 0) for label, code in RELEASES})
         values = {(labels['release'], labels['value']): value for _, labels, value in families['tallisk_value_ok']['samples']}
         self.assertEqual(values, {(label, template.format(code)): 0 if template.format(code) in BROKEN_VALUES else 1
                                   for label, code in RELEASES for template in VALUE_NAMES})

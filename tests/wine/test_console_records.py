@@ -12,6 +12,7 @@ that cannot be listed leaves the run not checked; --release makes a later
 release known, under its label exactly as given; and its usage errors.
 """
 
+import json
 import subprocess
 import sys
 import unittest
@@ -22,6 +23,7 @@ sys.path.insert(0, str(REPO / 'scripts'))
 from wine_session import WineRun, bin32, bin64, shared_session, wine_command  # noqa: E402
 
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
+from catalogue import KEY_PATH, LABEL_LIST, RELEASES, VALUE_NAMES  # noqa: E402
 from sample_fixture import require_built, run_fixture  # noqa: E402
 sys.path.insert(0, str(REPO / 'tests' / 'contracts'))
 import contracts  # noqa: E402
@@ -30,9 +32,7 @@ CHECK64 = bin64('tallisk-check.exe')
 CHECK32 = bin32('tallisk-check.exe')
 
 PRODUCTS = 'SOFTWARE\\AspenTech\\Setup\\Products'
-KEY_PATH = PRODUCTS + '\\ASPENPLUS{}\\Destinations'
 VENDOR = 'SOFTWARE\\AspenTech'
-LABELS = '2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6'
 
 UNKNOWN_390 = 'Setup record ASPENPLUS390 (32-bit view) is of a release this tool does not know: not checked\r\n'
 NOT_CHECKED_390 = 'not checked: setup record ASPENPLUS390 (32-bit view) of a release this tool does not know'
@@ -40,9 +40,8 @@ NOT_CHECKED_390 = 'not checked: setup record ASPENPLUS390 (32-bit view) of a rel
 
 def missing_block(label, code):
     """The dialog's block for a release whose key did not open."""
-    names = [f'APRSYS{code}_ENGXEQ', f'APRSYS{code}_ENG', f'APRSYS{code}_GUI', f'ASPENPLUS{code}_GUIFORMS']
     return (f'Checking Version {label}\r\nUnable to open registry key {KEY_PATH.format(code)}\r\n'
-            + ''.join(f'{name} not found in registry\r\n' for name in names))
+            + ''.join(f'{template.format(code)} not found in registry\r\n' for template in VALUE_NAMES))
 
 
 def explanation(stderr):
@@ -152,13 +151,11 @@ class OnlyALaterReleasesBrokenRecord(RecordsMachine):
 
     def test_every_release_is_a_problem_and_the_record_is_still_named(self):
         result = self.check()
-        blocks = [missing_block(label, code) for label, code in [
-            ('2006.5', 210), ('7.2', 240), ('7.3', 250), ('7.3.2', 260), ('8.0', 270), ('8.2', 280), ('8.4', 300),
-            ('8.6', 320)]]
+        blocks = [missing_block(label, code) for label, code in RELEASES]
         self.assertEqual(result.stdout.decode('utf-8'), ''.join(b + '\r\n' for b in blocks) + UNKNOWN_390 + '\r\n')
         self.assertEqual(result.returncode, 1)
         self.assertEqual(explanation(result.stderr),
-                         f'problems found in 8 of 8 releases checked: {LABELS}; {NOT_CHECKED_390}')
+                         f'problems found in 8 of 8 releases checked: {LABEL_LIST}; {NOT_CHECKED_390}')
 
     def test_a_named_release_reports_that_release_alone(self):
         result = self.check('--json', '--installed', '8.6')
@@ -214,8 +211,8 @@ class OnlyALaterReleasesBrokenRecord(RecordsMachine):
             (['--release', '12.1=320'], '--release code "320" is taken already, by 8.6'),
             (['--release', '12.1=390', '--release', '13=390'], '--release code "390" is taken already, by 12.1'),
             # Only a name that is no release is answered with the releases there are.
-            (['12.1'], f'unknown release "12.1"; releases are {LABELS}'),
-            (['12.2', '--release', '12.1=390'], f'unknown release "12.2"; releases are {LABELS}, 12.1'),
+            (['12.1'], f'unknown release "12.1"; releases are {LABEL_LIST}'),
+            (['12.2', '--release', '12.1=390'], f'unknown release "12.2"; releases are {LABEL_LIST}, 12.1'),
         ]
         for args, error in cases:
             with self.subTest(args=args):
@@ -235,11 +232,11 @@ class RecordsInEitherView(RecordsMachine):
     def place(cls):
         # 8.6 complete, but in the 64-bit view only; 7.2's product key
         # without Destinations; 8.4 sound enough to open.
-        for name in ('APRSYS320_ENGXEQ', 'APRSYS320_ENG', 'APRSYS320_GUI', 'ASPENPLUS320_GUIFORMS'):
-            cls.add_value('64', KEY_PATH.format(320), name, 'REG_SZ', 'C:\\windows')
+        for template in VALUE_NAMES:
+            cls.add_value('64', KEY_PATH.format(320), template.format(320), 'REG_SZ', 'C:\\windows')
         cls.add_key('32', PRODUCTS + '\\ASPENPLUS240')
-        for name in ('APRSYS300_ENGXEQ', 'APRSYS300_ENG', 'APRSYS300_GUI', 'ASPENPLUS300_GUIFORMS'):
-            cls.add_value('32', KEY_PATH.format(300), name, 'REG_SZ', 'C:\\windows')
+        for template in VALUE_NAMES:
+            cls.add_value('32', KEY_PATH.format(300), template.format(300), 'REG_SZ', 'C:\\windows')
         # Records of releases the tool does not know: codes below 100 and
         # above 999 as the key template prints them, in either view.
         cls.add_key('64', KEY_PATH.format(' 99'))
@@ -295,8 +292,8 @@ class AnUnreadableRecord(RecordsMachine):
 
     @classmethod
     def place(cls):
-        for name in ('APRSYS240_ENGXEQ', 'APRSYS240_ENG', 'APRSYS240_GUI', 'ASPENPLUS240_GUIFORMS'):
-            cls.add_value('32', KEY_PATH.format(240), name, 'REG_SZ', 'C:\\windows')
+        for template in VALUE_NAMES:
+            cls.add_value('32', KEY_PATH.format(240), template.format(240), 'REG_SZ', 'C:\\windows')
 
     def test_it_is_checked_and_a_problem_with_its_error(self):
         result = self.check('--installed', '--json')
@@ -317,8 +314,8 @@ class AnUnlistableProductsKey(RecordsMachine):
 
     @classmethod
     def place(cls):
-        for name in ('APRSYS240_ENGXEQ', 'APRSYS240_ENG', 'APRSYS240_GUI', 'ASPENPLUS240_GUIFORMS'):
-            cls.add_value('32', KEY_PATH.format(240), name, 'REG_SZ', 'C:\\windows')
+        for template in VALUE_NAMES:
+            cls.add_value('32', KEY_PATH.format(240), template.format(240), 'REG_SZ', 'C:\\windows')
 
     def test_the_run_is_not_checked(self):
         result = self.check('--installed')

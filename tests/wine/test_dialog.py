@@ -15,8 +15,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / 'driver'))
-from dialog_case import (CHECK_ALL_INDEX, CODES, LABELS, TALLISK, SampleMachineCase,  # noqa: E402
-                         require_built)
+from dialog_case import CHECK_ALL_INDEX, TALLISK, SampleMachineCase, require_built  # noqa: E402
+from catalogue import CODES, LABELS  # noqa: E402
 from driver_client import (CHECK, COPY, IDCANCEL, IDOK, LIST, RESULTS, Listening, click_at, keys,  # noqa: E402
                            xdotool)
 from wine_session import BUILD, bin64  # noqa: E402

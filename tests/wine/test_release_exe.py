@@ -11,7 +11,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / 'driver'))
-from dialog_case import CHECK_ALL_INDEX, CODES, LABELS, SampleMachineCase, require_built  # noqa: E402
+from dialog_case import CHECK_ALL_INDEX, SampleMachineCase, require_built  # noqa: E402
+from catalogue import CODES, LABELS  # noqa: E402
 from driver_client import CHECK, COPY, RESULTS, keys  # noqa: E402
 from wine_session import bin32, wow64_problem  # noqa: E402
 

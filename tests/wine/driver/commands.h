@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "resource.h"
 #include "target.h"
 
 namespace driver {
@@ -12,8 +13,8 @@ namespace driver {
 using Arguments = std::vector<std::wstring>;
 
 // Controls of the Tallisk dialog the commands name by role.
-constexpr int kReleaseList = 1001;
-constexpr int kResultsBox = 1002;
+constexpr int kReleaseList = IDC_VERSION;
+constexpr int kResultsBox = IDC_RESULTS;
 
 // A whole decimal or 0x-prefixed number, or DriverError.
 long long ParseNumber(const std::wstring& text);

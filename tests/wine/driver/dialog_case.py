@@ -9,7 +9,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[3] / 'scripts'))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
-from sample_fixture import LABELS, RELEASES, PlacedSample, require_built  # noqa: E402,F401
+from catalogue import LABELS  # noqa: E402
+from sample_fixture import PlacedSample, require_built  # noqa: E402,F401
 from wine_session import bin64, shared_session  # noqa: E402
 
 from driver_client import Driver, RunningProgram  # noqa: E402
@@ -18,7 +19,6 @@ TALLISK = bin64('Tallisk.exe')
 DRIVER = bin64('dialog_driver.exe')
 
 # The list shows the catalogue's labels, sorted, then "Check All".
-CODES = [code for _, code in RELEASES]
 CHECK_ALL_INDEX = len(LABELS)
 
 

@@ -10,6 +10,7 @@
 """
 
 import json
+import re
 import subprocess
 import time
 from pathlib import Path
@@ -23,9 +24,13 @@ FAILED_LINE = b'dialog_driver: failed'
 # Generous: Wine on a busy machine can be slow, and nothing here is timed.
 WAIT_MS = 30000
 
-# Control IDs of the Tallisk dialog.
+# Control IDs of the Tallisk dialog: Windows' own, and ours as the header
+# the exe is built from defines them.
 IDOK, IDCANCEL = 1, 2
-CHECK, LIST, RESULTS, COPY = 1000, 1001, 1002, 1003
+RESOURCE_HEADER = Path(__file__).resolve().parents[3] / 'res' / 'resource.h'
+_DEFINED = {name: int(value, 0)
+            for name, value in re.findall(r'^#define (\w+) (\w+)$', RESOURCE_HEADER.read_text(), re.MULTILINE)}
+CHECK, LIST, RESULTS, COPY = (_DEFINED[name] for name in ('IDC_CHECK', 'IDC_VERSION', 'IDC_RESULTS', 'IDC_COPY'))
 
 VK_RETURN, VK_ESCAPE, VK_F1 = 0x0D, 0x1B, 0x70
 
