@@ -150,10 +150,3 @@ const Win32SystemAccess kThisMachine;
 }  // namespace
 
 const SystemAccess& ThisMachine() { return kThisMachine; }
-
-void QuietenDriveErrors() {
-    // SetErrorMode hands back the mode it replaces (XP has no GetErrorMode);
-    // the interim mode is already quiet.
-    const UINT inherited = SetErrorMode(SEM_FAILCRITICALERRORS);
-    SetErrorMode(inherited | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-}

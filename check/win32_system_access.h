@@ -14,7 +14,3 @@ public:
 
 const SystemAccess& ThisMachine();
 
-// Adds SEM_FAILCRITICALERRORS and SEM_NOOPENFILEERRORBOX to the process's
-// error mode, keeping the bits already in force, so that a folder query on a
-// drive that is not ready fails quietly instead of asking the user.
-void QuietenDriveErrors();

@@ -12,6 +12,7 @@
 #include "run/tool_run.h"
 #include "host/win32_console_host.h"
 #include "helper/win32_folder_prober.h"
+#include "quiet_drive_errors.h"
 #include "win32_system_access.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "dialog.h"
 #include "message_box.h"
+#include "quiet_drive_errors.h"
 #include "resource.h"
 
 namespace fw {
@@ -125,10 +126,7 @@ void App::QuitHelp(HWND window) {
 
 int App::Run(HINSTANCE instance) {
     // A query on a drive that is not ready must fail quietly, not ask the user.
-    // SetErrorMode hands back the mode it replaces (XP has no GetErrorMode);
-    // the interim mode is already quiet, and the inherited bits are kept.
-    const UINT inherited = SetErrorMode(SEM_FAILCRITICALERRORS);
-    SetErrorMode(inherited | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    QuietenDriveErrors();
 
     instance_ = instance;
     path_ = ModulePath(instance);

@@ -19,6 +19,7 @@
 #include "check_all_bench.h"
 #include "figures.h"
 #include "leak_check.h"
+#include "quiet_drive_errors.h"
 #include "startup_bench.h"
 #include "win32_system_access.h"
 
