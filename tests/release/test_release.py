@@ -65,6 +65,7 @@ import pe_image  # noqa: E402
 from check_notices import linked_from_outside  # noqa: E402
 from release_version import release_version  # noqa: E402
 from local_tsa import LocalTimeStampAuthority, self_signed_certificate  # noqa: E402
+from windows_argv import windows_argv  # noqa: E402
 from wine_session import WineSession, wine_command  # noqa: E402
 from sample_fixture import PlacedSample  # noqa: E402
 # As a module, so that this file's test run does not pick up its tests too.
@@ -151,44 +152,6 @@ def one_error_line(test, result):
     test.assertEqual(len(errors), 1, errors)
     test.assertTrue(errors[0].startswith('release: '), errors)
     return errors[0]
-
-
-def windows_argv(command_line):
-    """The arguments a Windows program's C runtime makes of its command
-    line (CommandLineToArgvW's rules: 2n backslashes and a quote give n
-    backslashes and toggle quoting; 2n+1 give n and a literal quote)."""
-    args, current, quoted, pending, i = [], '', False, False, 0
-    while i < len(command_line):
-        c = command_line[i]
-        if c == '\\':
-            run = len(command_line[i:]) - len(command_line[i:].lstrip('\\'))
-            if command_line[i + run:i + run + 1] == '"':
-                current += '\\' * (run // 2)
-                if run % 2:
-                    current += '"'
-                    i += run + 1
-                else:
-                    i += run
-                pending = True
-                continue
-            current += '\\' * run
-            i += run
-            pending = True
-            continue
-        if c == '"':
-            quoted = not quoted
-            pending = True
-        elif c in ' \t' and not quoted:
-            if pending:
-                args.append(current)
-            current, pending = '', False
-        else:
-            current += c
-            pending = True
-        i += 1
-    if pending:
-        args.append(current)
-    return args
 
 
 def sha256(data):

@@ -31,3 +31,19 @@ ReleaseInspection Release(std::u16string label, std::int32_t code, std::vector<V
                           bool keyOpened) {
     return {std::move(label), code, KeyPathFor(code), keyOpened, std::move(values)};
 }
+
+ReleaseInspection SoundRelease() {
+    return Release(u"7.2", 240,
+                   {Ok(u"APRSYS240_ENGXEQ"), Ok(u"APRSYS240_ENG"), Ok(u"APRSYS240_GUI"), Ok(u"ASPENPLUS240_GUIFORMS")});
+}
+
+ReleaseInspection BrokenRelease() {
+    return Release(u"8.4", 300, {Ok(u"APRSYS300_ENGXEQ"), Missing(u"APRSYS300_ENG"), Ok(u"APRSYS300_GUI"),
+                                 Ok(u"ASPENPLUS300_GUIFORMS")});
+}
+
+ReleaseInspection SlowRelease(std::uint32_t waitedSeconds) {
+    return Release(u"8.6", 320, {Ok(u"APRSYS320_ENGXEQ"), Ok(u"APRSYS320_ENG"),
+                                 Unanswered(u"APRSYS320_GUI", u"\\\\srv\\aspen\\GUI", waitedSeconds),
+                                 Ok(u"ASPENPLUS320_GUIFORMS")});
+}

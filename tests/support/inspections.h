@@ -28,3 +28,10 @@ ValueInspection NotAsked(std::u16string name);
 // Release code's inspection with these values, its key path the catalogue's.
 ReleaseInspection Release(std::u16string label, std::int32_t code, std::vector<ValueInspection> values,
                           bool keyOpened = true);
+
+// Three releases the verdict tells apart: 7.2 sound; 8.4 with its engine
+// folder gone; 8.6 with its GUI folder on \\srv\aspen, which gave no answer
+// within waitedSeconds.
+ReleaseInspection SoundRelease();
+ReleaseInspection BrokenRelease();
+ReleaseInspection SlowRelease(std::uint32_t waitedSeconds);

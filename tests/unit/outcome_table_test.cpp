@@ -48,13 +48,9 @@ const Cause kHelperNotStarted{"APRSYS280_GUI = C:\\B Not checked: the folder hel
                               "tallisk_values_not_checked 1",
                               "message=\"1 folder query not made: the folder helper could not start\""};
 
-const ReleaseInspection kSound = Release(u"7.2", 240, {Ok(u"APRSYS240_ENGXEQ"), Ok(u"APRSYS240_ENG"),
-                                                       Ok(u"APRSYS240_GUI"), Ok(u"ASPENPLUS240_GUIFORMS")});
-const ReleaseInspection kBroken = Release(u"8.4", 300, {Ok(u"APRSYS300_ENGXEQ"), Missing(u"APRSYS300_ENG"),
-                                                        Ok(u"APRSYS300_GUI"), Ok(u"ASPENPLUS300_GUIFORMS")});
-const ReleaseInspection kSlow =
-    Release(u"8.6", 320, {Ok(u"APRSYS320_ENGXEQ"), Ok(u"APRSYS320_ENG"),
-                          Unanswered(u"APRSYS320_GUI", u"\\\\srv\\aspen\\GUI", 8), Ok(u"ASPENPLUS320_GUIFORMS")});
+const ReleaseInspection kSound = SoundRelease();
+const ReleaseInspection kBroken = BrokenRelease();
+const ReleaseInspection kSlow = SlowRelease(8);
 const ReleaseInspection kHelperless = Release(u"8.2", 280, {Ok(u"APRSYS280_ENGXEQ"), Ok(u"APRSYS280_ENG"),
                                                             NotAsked(u"APRSYS280_GUI"), Ok(u"ASPENPLUS280_GUIFORMS")});
 const UnknownRecord kLater{390, 32, KeyPathFor(390)};

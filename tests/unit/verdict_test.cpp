@@ -15,13 +15,9 @@
 
 namespace {
 
-const ReleaseInspection kSound = Release(u"7.2", 240, {Ok(u"APRSYS240_ENGXEQ"), Ok(u"APRSYS240_ENG"),
-                                                       Ok(u"APRSYS240_GUI"), Ok(u"ASPENPLUS240_GUIFORMS")});
-const ReleaseInspection kSlow =
-    Release(u"8.6", 320, {Ok(u"APRSYS320_ENGXEQ"), Ok(u"APRSYS320_ENG"),
-                          Unanswered(u"APRSYS320_GUI", u"\\\\srv\\aspen\\GUI", 10), Ok(u"ASPENPLUS320_GUIFORMS")});
-const ReleaseInspection kBroken = Release(u"8.4", 300, {Ok(u"APRSYS300_ENGXEQ"), Missing(u"APRSYS300_ENG"),
-                                                        Ok(u"APRSYS300_GUI"), Ok(u"ASPENPLUS300_GUIFORMS")});
+const ReleaseInspection kSound = SoundRelease();
+const ReleaseInspection kSlow = SlowRelease(10);
+const ReleaseInspection kBroken = BrokenRelease();
 const UnknownRecord kLater{390, 32, KeyPathFor(390)};
 
 struct Said {

@@ -39,6 +39,7 @@ sys.path.insert(0, str(REPO / 'tests' / 'release'))
 from release_version import release_version  # noqa: E402
 from sample_fixture import require_built  # noqa: E402
 from wine_session import bin32, shared_session, wine_command, wow64_problem  # noqa: E402
+from windows_argv import windows_argv  # noqa: E402
 
 README = REPO / 'docs' / 'release-readme.txt'
 RELEASE_CHECK = bin32('tallisk-check.exe')
@@ -91,37 +92,6 @@ def command_lines(body):
         if text.split(' ', 1)[0].lower() in COMMANDS:
             commands.append(text)
     return commands
-
-
-def windows_argv(command_line):
-    """The arguments the C runtime makes of a command line (2n backslashes
-    and a quote give n backslashes and toggle quoting; 2n+1 give n and a
-    literal quote)."""
-    args, current, quoted, pending, i = [], '', False, False, 0
-    while i < len(command_line):
-        c = command_line[i]
-        if c == '\\':
-            run = len(command_line[i:]) - len(command_line[i:].lstrip('\\'))
-            if command_line[i + run:i + run + 1] == '"':
-                current += '\\' * (run // 2) + ('"' if run % 2 else '')
-                i += run + (run % 2)
-            else:
-                current += '\\' * run
-                i += run
-            pending = True
-            continue
-        if c == '"':
-            quoted, pending = not quoted, True
-        elif c in ' \t' and not quoted:
-            if pending:
-                args.append(current)
-            current, pending = '', False
-        else:
-            current, pending = current + c, True
-        i += 1
-    if pending:
-        args.append(current)
-    return args
 
 
 def task_command(schtasks_line):
