@@ -248,7 +248,7 @@ class PackageLayout(ReleaseTestCase):
         self.package = zipfile.ZipFile(io.BytesIO(self.zips[COPIES[0][0]]))
         self.addCleanup(self.package.close)
 
-    def test_one_folder_with_seven_files_in_fixed_order_times_attributes_and_storage(self):
+    def test_one_folder_with_eight_files_in_fixed_order_times_attributes_and_storage(self):
         infos = self.package.infolist()
         self.assertEqual([i.filename for i in infos],
                          [f'{FOLDER}/'] + [f'{FOLDER}/{name}' for name in PROGRAMS + TEXTS + ['SHA256SUMS']])
@@ -300,7 +300,7 @@ class PackageLayout(ReleaseTestCase):
         numbers = [tuple(map(int, v.split('.'))) for v in versions]
         self.assertEqual(numbers, sorted(numbers, reverse=True), 'not newest first')
 
-    def test_sha256sums_checks_the_other_six_files(self):
+    def test_sha256sums_checks_the_other_seven_files(self):
         with tempfile.TemporaryDirectory(dir=WORK) as scratch:
             self.package.extractall(scratch)
             folder = Path(scratch) / FOLDER
