@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, in four stages:
-#   1 build       the packages, then the three build trees
-#   2 native      the unit tests and the five bounded fuzz runs (ctest, side
-#                 by side), beside them the Python checks and the checks of
-#                 the built executables
-#   3 release     the release test (the release built from scratch in two
-#     and Wine    copies compared byte for byte, and signed), beside the
-#                 Windows-side suites under Wine but the deadline suite
-#   4 alone       the deadline suite, then a quick benchmark run: both time
+# Builds everything and runs every test, in three stages:
+#   1 build       the packages, then the two Windows build trees
+#   2 beside      the Windows-side suites under Wine but the deadline suite
+#     Wine        (mostly waiting on Wine), and beside them: the native tree,
+#                 its unit tests and five bounded fuzz runs (ctest, side by
+#                 side) with the Python checks and the checks of the built
+#                 executables, then the release test (the release built from
+#                 scratch in two copies compared byte for byte, and signed)
+#   3 alone       the deadline suite, then a quick benchmark run: both time
 #                 what they run, so nothing else runs beside them
 # Then a table of each part's wall time, and the total. A part that runs
 # beside others writes its output to build/test-logs/<part>.log, which is
@@ -81,9 +81,13 @@ mkdir -p "$logs"
 
 stage '1 build'
 part install-deps scripts/install-deps.sh test
-part build scripts/build.sh native
+part build_windows scripts/build.sh
 
-stage '2 native tests and checks'
+stage '2 beside the Wine suites: the native tree, its tests, the checks and the release'
+# The Wine suites spend most of their time waiting on Wine, the rest of this
+# stage compiling and fuzzing; none of them times what it runs.
+beside wine python3 tests/wine/run_tests.py --without test_console_deadline
+part build_native scripts/build.sh native
 # Each fuzz run keeps its 20 seconds; side by side they take 20 in all.
 beside ctest ctest --test-dir build/native --output-on-failure --parallel 6
 # Names a Python test script uses but never defines fail only when that line
@@ -97,15 +101,10 @@ part check_xp python3 tests/release/check_xp.py build/win-i686/bin/Tallisk.exe b
 part check_tests python3 -m unittest discover -s tests/release -p 'test_check_*.py'
 part bench_tests python3 -m unittest discover -s tests/wine/bench -p 'test_*.py'
 awaited ctest
+part release python3 tests/release/test_release.py
+awaited wine
 
-stage '3 release and Wine, side by side'
-# The release test spends most of its time compiling, the Wine suites
-# waiting on Wine; none of either times what it runs.
-beside release python3 tests/release/test_release.py
-part wine python3 tests/wine/run_tests.py --without test_console_deadline
-awaited release
-
-stage '4 alone: what times its runs'
+stage '3 alone: what times its runs'
 part wine_deadline python3 tests/wine/run_tests.py --only test_console_deadline
 # The benchmark, so that it cannot stop working unnoticed: a figure it cannot
 # measure, or a leak, fails the run; a timing or size that misses its goal is
