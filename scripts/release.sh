@@ -14,8 +14,9 @@
 # text files, and the exes, built from those sources in a tree configured
 # from scratch. docs/changes.txt must open with the version, and the
 # checkout must have no uncommitted changes. With --sign, the password is
-# proven to open the PKCS#12 file before anything is built. A failure ends
-# with one line on stderr and leaves no package in dist/.
+# proven to open the PKCS#12 file, and the time-stamp authority to answer,
+# before anything is built. A failure ends with one line on stderr and
+# leaves no package in dist/.
 set -euo pipefail
 
 # The password leaves the environment before anything else starts, so that
@@ -49,8 +50,10 @@ esac
 # status does not show (skip-worktree, assume-unchanged, an ignored file)
 # cannot reach the package.
 command -v git >/dev/null || fail "git is needed to build the release from the checkout's commit"
-source=$(mktemp -d "${TMPDIR:-/tmp}/tallisk-release.XXXXXX")
-trap 'rm -rf "$source"' EXIT
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallisk-release.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+source=$scratch/source probe=$scratch/probe
+mkdir "$source" "$probe"
 commit=$(git rev-parse --verify -q HEAD 2>&1) || fail "the checkout has no commit to build a release from"
 git archive --format=tar "$commit" | tar -x -C "$source" ||
     fail "could not extract commit $commit into $source"
@@ -68,7 +71,7 @@ zip=dist/$name.zip
 # may pass for this one's.
 mkdir -p dist
 rm -f "$zip" "$zip.sha256" "$zip.partial" "$zip.sha256.partial"
-trap 'rm -rf "$source"; rm -f "$zip.partial" "$zip.sha256.partial"' EXIT
+trap 'rm -rf "$scratch"; rm -f "$zip.partial" "$zip.sha256.partial"' EXIT
 
 changes=$(git status --porcelain --untracked-files=normal 2>&1) ||
     fail "git status failed, and a release is built only from a commit: $(head -n 1 <<<"$changes")"
@@ -94,6 +97,18 @@ if [ $sign = yes ]; then
             fail "wrong TALLISK_SIGN_PASSWORD for $TALLISK_SIGN_PFX"
         fi
         fail "$TALLISK_SIGN_PFX is not a PKCS#12 file with a key and certificate"
+    fi
+    # So must the time-stamp authority answer: one query for the digest of
+    # nothing, sent as osslsigncode sends its own, must come back granted.
+    if [ -n "${TALLISK_TIMESTAMP_URL:-}" ]; then
+        query=$probe/query.tsq reply=$probe/reply.tsr
+        no_stamp="no time stamp from TALLISK_TIMESTAMP_URL $TALLISK_TIMESTAMP_URL"
+        openssl ts -query -data /dev/null -sha256 -cert -out "$query" 2>/dev/null ||
+            fail "openssl could not make a time-stamp query"
+        answered=$(/usr/bin/python3 -I "$source/scripts/time_stamp_probe.py" \
+                "$TALLISK_TIMESTAMP_URL" "$query" "$reply" 2>&1) || fail "$no_stamp: $answered"
+        status=$(openssl ts -reply -in "$reply" -text 2>/dev/null | sed -n 's/^Status: //p')
+        [ "$status" = Granted. ] || fail "$no_stamp: the authority's answer is ${status:-not a time-stamp reply}"
     fi
 fi
 

@@ -3,7 +3,9 @@
 openssl makes its self-signed time-stamping certificate and answers each
 request (`openssl ts -reply`); a thread serves them over HTTP as a public
 authority would. Use as a context manager: `url` is where to send requests,
-`cert` the certificate that verifies its time stamps.
+`cert` the certificate that verifies its time stamps. Given `granted`, it
+grants that many queries and refuses every later one, as an authority that
+fails between two requests would.
 """
 
 import http.server
@@ -38,8 +40,9 @@ def self_signed_certificate(key, cert, subject, extended_usage):
 
 class LocalTimeStampAuthority:
 
-    def __init__(self, folder):
+    def __init__(self, folder, granted=None):
         self.folder = Path(folder)
+        self.granted = granted
         self.cert = self.folder / 'tsa.pem'
         self.key = self.folder / 'tsa.key'
         self.config = self.folder / 'tsa.cnf'
@@ -83,6 +86,8 @@ class LocalTimeStampAuthority:
 
     def _reply(self, query):
         self.requests += 1
+        if self.granted is not None and self.requests > self.granted:
+            return b''
         with tempfile.TemporaryDirectory(dir=self.folder) as scratch:
             request, reply = Path(scratch) / 'request.tsq', Path(scratch) / 'reply.tsr'
             request.write_bytes(query)

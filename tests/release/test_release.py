@@ -30,9 +30,12 @@ authority on 127.0.0.1; osslsigncode verifies both signatures and their
 time stamps with those certificates as the trusted roots, the signed exes
 pass the structural
 checks, and the signed tallisk-check.exe prints the sample machine's report
-under Wine. A missing file, a wrong password and a failed signature each end
-with one line naming the cause and leave no zip, and every failure but the
-signature's comes before the build; the password shows up in no
+under Wine. A missing file, a wrong password, an authority that does not
+answer and a failed signature each end with one line naming the cause and
+leave no zip, and every failure but the signature's comes before the build
+(the signature's is shown with a stand-in for the build that places the
+exes already built, and an authority that fails after its first answer);
+the password shows up in no
 output and no file, and in the environment of no program release.sh starts
 (each program on its PATH is wrapped to record its environment and its core
 dump limit), while osslsigncode runs with core dumps off.
@@ -48,6 +51,7 @@ import io
 import json
 import os
 import secrets
+import shlex
 import shutil
 import subprocess
 import sys
@@ -440,7 +444,8 @@ class Signing(ReleaseTestCase):
 
     def test_both_signatures_and_time_stamps_verify_against_the_certificates(self):
         self.require_signed()
-        self.assertEqual(self.authority.requests, len(PROGRAMS))
+        # One query before the build proves the authority answers.
+        self.assertEqual(self.authority.requests, 1 + len(PROGRAMS))
         for name in PROGRAMS:
             with self.subTest(program=name):
                 self.assertNotEqual(self.signed[name], self.exes[COPIES[0][0]][name])
@@ -497,16 +502,40 @@ class Signing(ReleaseTestCase):
             ('no password', {'TALLISK_SIGN_PASSWORD': None}, 'TALLISK_SIGN_PASSWORD'),
             ('wrong password', {'TALLISK_SIGN_PASSWORD': self.password + 'x'}, 'wrong TALLISK_SIGN_PASSWORD'),
             ('not a PKCS#12 file', {'TALLISK_SIGN_PFX': str(not_pkcs12)}, 'not-a-pfx.pfx'),
+            # Nothing listens there.
+            ('no time-stamp authority', {'TALLISK_TIMESTAMP_URL': 'http://127.0.0.1:9/'},
+             'no time stamp from TALLISK_TIMESTAMP_URL http://127.0.0.1:9/'),
+            ('not a web address', {'TALLISK_TIMESTAMP_URL': 'file:///etc/hostname'}, 'not an http or https URL'),
         ]
         clone = self.scratch_clone()
         for label, changes, cause in before_the_build:
             with self.subTest(case=label):
                 self.assert_failed_without_package(clone, changes, cause)
                 self.assertFalse((clone / 'build').exists(), 'it went on to build')
-        # Nothing listens there: the time stamp, and so the signature, fails.
-        with self.subTest(case='no time stamp'):
-            self.assert_failed_without_package(self.first(), {'TALLISK_TIMESTAMP_URL': 'http://127.0.0.1:9/'},
-                                               'TALLISK_TIMESTAMP_URL')
+        with LocalTimeStampAuthority(WORK / 'refusing-authority', granted=0) as refusing:
+            with self.subTest(case='an authority that refuses'):
+                self.assert_failed_without_package(clone, {'TALLISK_TIMESTAMP_URL': refusing.url}, 'HTTP status 500')
+                self.assertFalse((clone / 'build').exists(), 'it went on to build')
+        # Past the build, the time stamp, and so the signature, can still
+        # fail: the authority answers the first query only.
+        with LocalTimeStampAuthority(WORK / 'failing-authority', granted=1) as failing:
+            with self.subTest(case='no time stamp for the signature'):
+                clone = self.clone_placing_the_built_exes()
+                self.assert_failed_without_package(clone, {'TALLISK_TIMESTAMP_URL': failing.url},
+                                                   'signing Tallisk.exe failed: no time stamp')
+                self.assertEqual(failing.requests, 2)
+
+    def clone_placing_the_built_exes(self):
+        """A scratch clone whose committed build script places the exes the
+        first copy built instead of building: for what happens after the
+        build, which the other tests prove."""
+        clone = self.scratch_clone()
+        built = shlex.quote(str(self.first() / RELEASE_BIN))
+        (clone / 'scripts' / 'build.sh').write_text(
+            '#!/bin/sh\nset -e\n'
+            f'mkdir -p {RELEASE_BIN}\ncp {built}/Tallisk.exe {built}/tallisk-check.exe {RELEASE_BIN}/\n')
+        git(clone, 'commit', '-q', '-am', 'a build script that places exes built before')
+        return clone
 
     def assert_failed_without_package(self, checkout, changes, cause):
         result = run_release(checkout, '--sign', env=self.signing_env(**changes))
