@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, in three stages:
-#   1 build       the packages, then the two Windows build trees
+#   1 build       the packages, then the two Windows build trees, and beside
+#                 them the Wine prefix the Wine suites start from
 #   2 beside      the Windows-side suites under Wine but the deadline suite
 #     Wine        (mostly waiting on Wine), and beside them: the native tree,
 #                 its unit tests and five bounded fuzz runs (ctest, side by
@@ -81,7 +82,11 @@ mkdir -p "$logs"
 
 stage '1 build'
 part install-deps scripts/install-deps.sh test
+# Booting the Wine prefix the suites copy needs nothing built, and spends
+# much of its time waiting on Wine: it runs beside the build.
+beside wine_template python3 scripts/wine_session.py template
 part build_windows scripts/build.sh
+awaited wine_template
 
 stage '2 beside the Wine suites: the native tree, its tests, the checks and the release'
 # The Wine suites spend most of their time waiting on Wine, the rest of this
