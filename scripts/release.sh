@@ -83,6 +83,8 @@ newest=$(sed -n 's/^Version \([0-9.]*\)$/\1/p' "$source/docs/changes.txt" | head
     fail "docs/changes.txt opens with version ${newest:-(none)}, not $version: add this release to it"
 
 if [ $sign = yes ]; then
+    # Said when the authority gives no time stamp, before the build or after.
+    no_stamp="no time stamp from TALLISK_TIMESTAMP_URL ${TALLISK_TIMESTAMP_URL:-}"
     [ -n "${TALLISK_SIGN_PFX:-}" ] || fail "--sign needs TALLISK_SIGN_PFX, the PKCS#12 file to sign with"
     [ -f "$TALLISK_SIGN_PFX" ] && [ -r "$TALLISK_SIGN_PFX" ] ||
         fail "the PKCS#12 file TALLISK_SIGN_PFX names does not exist or cannot be read: $TALLISK_SIGN_PFX"
@@ -102,7 +104,6 @@ if [ $sign = yes ]; then
     # nothing, sent as osslsigncode sends its own, must come back granted.
     if [ -n "${TALLISK_TIMESTAMP_URL:-}" ]; then
         query=$probe/query.tsq reply=$probe/reply.tsr
-        no_stamp="no time stamp from TALLISK_TIMESTAMP_URL $TALLISK_TIMESTAMP_URL"
         openssl ts -query -data /dev/null -sha256 -cert -out "$query" 2>/dev/null ||
             fail "openssl could not make a time-stamp query"
         answered=$(/usr/bin/python3 -I "$source/scripts/time_stamp_probe.py" \
@@ -133,7 +134,7 @@ sign_exe() {  # file name in the stage
         elif grep -qi 'PKCS#12' "$log"; then
             fail "signing $1 failed: $TALLISK_SIGN_PFX is not a PKCS#12 file with a key and certificate"
         elif [ -n "${TALLISK_TIMESTAMP_URL:-}" ] && grep -qi 'timestamp' "$log"; then
-            fail "signing $1 failed: no time stamp from TALLISK_TIMESTAMP_URL $TALLISK_TIMESTAMP_URL"
+            fail "signing $1 failed: $no_stamp"
         fi
         fail "signing $1 failed: $(grep -v '^\s*$' "$log" | head -n 1)"
     fi

@@ -508,14 +508,13 @@ class Signing(ReleaseTestCase):
             ('not a web address', {'TALLISK_TIMESTAMP_URL': 'file:///etc/hostname'}, 'not an http or https URL'),
         ]
         clone = self.scratch_clone()
-        for label, changes, cause in before_the_build:
-            with self.subTest(case=label):
-                self.assert_failed_without_package(clone, changes, cause)
-                self.assertFalse((clone / 'build').exists(), 'it went on to build')
         with LocalTimeStampAuthority(WORK / 'refusing-authority', granted=0) as refusing:
-            with self.subTest(case='an authority that refuses'):
-                self.assert_failed_without_package(clone, {'TALLISK_TIMESTAMP_URL': refusing.url}, 'HTTP status 500')
-                self.assertFalse((clone / 'build').exists(), 'it went on to build')
+            before_the_build.append(('an authority that refuses', {'TALLISK_TIMESTAMP_URL': refusing.url},
+                                     'HTTP status 500'))
+            for label, changes, cause in before_the_build:
+                with self.subTest(case=label):
+                    self.assert_failed_without_package(clone, changes, cause)
+                    self.assertFalse((clone / 'build').exists(), 'it went on to build')
         # Past the build, the time stamp, and so the signature, can still
         # fail: the authority answers the first query only.
         with LocalTimeStampAuthority(WORK / 'failing-authority', granted=1) as failing:
