@@ -575,12 +575,20 @@ class InstallDepsAsOrdinaryUser(unittest.TestCase):
     so a machine with everything in place builds and signs without root."""
 
     def run_as_nobody(self, *args, path=None):
-        command = [str(REPO / 'scripts' / 'install-deps.sh'), *args]
-        if os.getuid() == 0:
-            command = ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups', *command]
-        env = dict(os.environ, PATH=path or os.environ['PATH'])
-        return subprocess.run(command, env=env, capture_output=True, text=True, timeout=300,
-                              stdin=subprocess.DEVNULL)
+        # The checkout may stand where only its owner can enter (root's home
+        # is mode 700): the user runs a copy of the script from a folder it
+        # can enter, as it would run one from an unpacked tree of its own.
+        with tempfile.TemporaryDirectory() as scratch:
+            os.chmod(scratch, 0o755)
+            script = Path(scratch) / 'install-deps.sh'
+            shutil.copy2(REPO / 'scripts' / 'install-deps.sh', script)
+            script.chmod(0o755)
+            command = [str(script), *args]
+            if os.getuid() == 0:
+                command = ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups', *command]
+            env = dict(os.environ, PATH=path or os.environ['PATH'])
+            return subprocess.run(command, env=env, capture_output=True, text=True, timeout=300,
+                                  stdin=subprocess.DEVNULL, cwd=scratch)
 
     def test_nothing_missing_needs_no_root(self):
         for want in ('build', 'test'):
