@@ -19,12 +19,6 @@ std::u16string DecimalText(std::int64_t value, int minDigits) {
     return out;
 }
 
-std::u16string CountedText(std::size_t count, std::u16string_view singular, std::u16string_view plural) {
-    std::u16string text = DecimalText(static_cast<std::int64_t>(count));
-    text.append(u" ").append(count == 1 ? singular : plural);
-    return text;
-}
-
 std::u16string FormatWithCode(std::u16string_view format, std::int32_t code) {
     constexpr std::u16string_view conversion = u"%3d";
     constexpr std::size_t width = 3;

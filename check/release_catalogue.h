@@ -45,9 +45,6 @@ inline constexpr std::array<const char16_t*, kValueCount> kValueNameTemplates = 
 // digits, padded with leading zeros.
 std::u16string DecimalText(std::int64_t value, int minDigits = 1);
 
-// "1 problem", "3 problems": the count, a space, and the word for it.
-std::u16string CountedText(std::size_t count, std::u16string_view singular, std::u16string_view plural);
-
 // Replaces the one "%3d" in format with code, as printf would: at least
 // three characters, right-aligned, padded with spaces; longer numbers whole.
 std::u16string FormatWithCode(std::u16string_view format, std::int32_t code);

@@ -1,6 +1,8 @@
 #include "release_check.h"
 
+#include "cause_words.h"
 #include "folder_path.h"
+#include "line_end.h"
 #include "one_line_text.h"
 #include "readable_string.h"
 #include "release_catalogue.h"
@@ -12,8 +14,6 @@ namespace {
 
 // Lives for the whole process; filled by the first inspection.
 std::vector<std::u16string> s_valueNameFormats;
-
-constexpr std::u16string_view kLineEnd = u"\r\n";
 
 // A readable value passes only if its text names an existing folder. Its
 // folder is asked about at once through askNow, or, without it, left
@@ -135,13 +135,9 @@ std::u16string FormatReport(const ReleaseInspection& inspection) {
         case ValueState::NotChecked:
             // Not "Not a directory": the folder may well be there.
             block.append(value.name).append(u" = ").append(ShownInReport(value.path));
-            if (value.detail == ValueDetail::HelperNotStarted) {
-                block.append(u" Not checked: the folder helper could not start (error ")
-                    .append(DecimalText(value.error.value_or(0)))
-                    .append(u")");
-            } else {
-                block.append(u" Not checked: no answer within ").append(DecimalText(value.waitedSeconds)).append(u" s");
-            }
+            block.append(value.detail == ValueDetail::HelperNotStarted
+                             ? Worded(WordsFor(Cause::HelperNotStarted).report, {DecimalText(value.error.value_or(0))})
+                             : Worded(WordsFor(Cause::NoAnswerInTime).report, {DecimalText(value.waitedSeconds)}));
             block.append(kLineEnd);
             break;
         }

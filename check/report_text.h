@@ -1,5 +1,5 @@
-// Joins report blocks into the text shown for a selection of releases, and
-// turns report text into the bytes written to a file or pipe.
+// Joins report blocks into the text shown for a selection of releases: the
+// one rule the dialog's Check All and the console's lists share.
 #pragma once
 
 #include <string>
@@ -13,19 +13,7 @@ enum class ReportLayout {
     BlocksWithSpacing,  // Check All and other lists: each block, then an empty line
 };
 
+// Appends one release's block to the text of a selection laid out so.
+void AppendReportBlock(std::u16string& text, std::u16string_view block, ReportLayout layout);
+
 std::u16string ReportText(const std::vector<ReleaseInspection>& inspections, ReportLayout layout);
-
-// Whether any of the releases has a problem line in its block.
-bool AnyProblem(const std::vector<ReleaseInspection>& inspections);
-
-// UTF-8 for output. Registry text may hold lone surrogates, which UTF-8
-// cannot carry; each becomes U+FFFD, as the system's own conversion does.
-std::string EncodeUtf8(std::u16string_view text);
-
-// The same encoding a piece at a time, allocating nothing: encodes from the
-// front of text as many whole characters as fit in capacity bytes (at least
-// 4), removes them from text and returns the number of bytes written.
-std::size_t EncodeUtf8Part(std::u16string_view& text, char* out, std::size_t capacity);
-
-// How many bytes that encoding of text takes.
-std::size_t Utf8Size(std::u16string_view text);

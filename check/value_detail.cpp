@@ -1,5 +1,7 @@
 #include "value_detail.h"
 
+#include "cause_words.h"
+
 #include <algorithm>
 #include <array>
 
@@ -57,9 +59,9 @@ const char* ValueDetailName(ValueDetail detail) {
     case ValueDetail::Error:
         return "error";
     case ValueDetail::TimedOut:
-        return "timed out";
+        return WordsFor(Cause::NoAnswerInTime).json.data();
     case ValueDetail::HelperNotStarted:
-        return "helper not started";
+        return WordsFor(Cause::HelperNotStarted).json.data();
     }
     return "error";
 }

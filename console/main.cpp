@@ -1,17 +1,21 @@
 // tallisk-check: the release check for scripts, remote sessions and
-// monitoring. Prints the same report text as the dialog (or JSON, or a
-// monitoring status line) and tells through its exit status whether any
-// problem was found.
+// monitoring. Prints the same report text as the dialog, or the same verdict
+// in another form (a JSON document, a monitoring status line, Prometheus
+// metrics, a JUnit test suite), and tells through its exit status whether
+// any problem was found. Started with the helper's switch alone, it is its
+// own folder helper instead (helper/win32_folder_helper.h).
 #include <windows.h>
 
 #include <string_view>
 #include <vector>
 
-#include "run/check_run.h"
+#include "deadline/deadline.h"
 #include "helper/win32_folder_helper.h"
-#include "run/tool_run.h"
-#include "host/win32_console_host.h"
 #include "helper/win32_folder_prober.h"
+#include "helper/win32_report_file.h"
+#include "host/win32_console_host.h"
+#include "model/exit_status.h"
+#include "run/tool_run.h"
 #include "quiet_drive_errors.h"
 #include "win32_system_access.h"
 
@@ -47,8 +51,10 @@ int wmain(int argc, wchar_t* argv[]) {
         return kExitFailure;  // no memory even for the argument list
     }
     Win32ConsoleHost host;
+    const SystemClock clock;
     Win32FolderProber folders;
-    const int status = RunTool(arguments, ThisMachine(), host, folders);
+    Win32ReportFile reportFile;
+    const int status = RunTool(arguments, ThisMachine(), host, clock, folders, reportFile);
     CloseStandardStreams();
     return status;
 }

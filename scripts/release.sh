@@ -10,7 +10,7 @@
 #                       in TALLISK_SIGN_PASSWORD, time-stamped (RFC 3161) by
 #                       TALLISK_TIMESTAMP_URL when that is set
 # Everything packed comes from the commit itself (git archive HEAD, extracted
-# into a temporary folder): the version console/version.h writes there, the
+# into a temporary folder): the version console/identity/version.h writes there, the
 # text files, and the exes, built from those sources in a tree configured
 # from scratch. docs/changes.txt must open with the version, and the
 # checkout must have no uncommitted changes. With --sign, the password is
@@ -59,11 +59,11 @@ git archive --format=tar "$commit" | tar -x -C "$source" ||
     fail "could not extract commit $commit into $source"
 
 version_part() {  # MAJOR, MINOR, PATCH or BUILD
-    sed -n "s/^#define TALLISK_CHECK_VERSION_$1 \([0-9]\{1,5\}\)\$/\1/p" "$source/console/version.h"
+    sed -n "s/^#define TALLISK_CHECK_VERSION_$1 \([0-9]\{1,5\}\)\$/\1/p" "$source/console/identity/version.h"
 }
 version=$(version_part MAJOR).$(version_part MINOR).$(version_part PATCH).$(version_part BUILD)
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] ||
-    fail "console/version.h does not define TALLISK_CHECK_VERSION_MAJOR, _MINOR, _PATCH and _BUILD as numbers"
+    fail "console/identity/version.h does not define TALLISK_CHECK_VERSION_MAJOR, _MINOR, _PATCH and _BUILD as numbers"
 name=tallisk-$version
 zip=dist/$name.zip
 

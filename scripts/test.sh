@@ -98,6 +98,9 @@ beside ctest ctest --test-dir build/native --output-on-failure --parallel 6
 # Names a Python test script uses but never defines fail only when that line
 # runs; catch them before anything runs.
 part pyflakes pyflakes3 scripts tests res
+# The console's folders include only the folders below them, and only the
+# deadline reads the tick count.
+part layers python3 -m unittest discover -s tests/structure
 part check_pe python3 tests/release/check_pe.py build/win-i686/bin/Tallisk.exe --arch i386
 part check_pe_64 python3 tests/release/check_pe.py build/win-x86_64/bin/Tallisk.exe --arch amd64
 # Windows XP SP3 can load both release executables; the check's own tests,

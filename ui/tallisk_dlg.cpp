@@ -3,6 +3,7 @@
 #include "framework/app.h"
 #include "release_catalogue.h"
 #include "release_check.h"
+#include "report_text.h"
 #include "resource.h"
 #include "wide_text.h"
 
@@ -76,21 +77,21 @@ void CTalliskDlg::OnBnClickedCheck() {
     }
 
     const LPARAM selectedCode = m_cbVersion.GetItemData(selected);
-    fw::WideString results;
+    std::u16string results;
     if (selectedCode == CHECK_ALL) {
         const int count = m_cbVersion.GetCount();
         for (int index = 0; index < count; ++index) {
             const LPARAM code = m_cbVersion.GetItemData(index);
             if (code == CHECK_ALL) continue;
-            results += ToWide(CheckRelease(ToUtf16(m_cbVersion.GetLBText(index)), static_cast<std::int32_t>(code)));
-            results += L"\r\n";
+            AppendReportBlock(results,
+                              CheckRelease(ToUtf16(m_cbVersion.GetLBText(index)), static_cast<std::int32_t>(code)),
+                              ReportLayout::BlocksWithSpacing);
         }
     } else {
-        results = ToWide(
-            CheckRelease(ToUtf16(m_cbVersion.GetLBText(selected)), static_cast<std::int32_t>(selectedCode)));
+        results = CheckRelease(ToUtf16(m_cbVersion.GetLBText(selected)), static_cast<std::int32_t>(selectedCode));
     }
 
-    m_edResults.SetWindowText(results);
+    m_edResults.SetWindowText(ToWide(results));
     m_btnCopy.EnableWindow(true);
 }
 

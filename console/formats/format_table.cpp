@@ -29,3 +29,16 @@ std::optional<OutputFormat> FormatNamed(std::u16string_view name) {
     }
     return std::nullopt;
 }
+
+ExitStatus StatusFor(OutputFormat format, Verdict verdict) {
+    const bool monitoring = RowOf(format).status == StatusScheme::Monitoring;
+    switch (verdict) {
+    case Verdict::Ok:
+        return monitoring ? kNagiosOk : kExitNoProblem;
+    case Verdict::NotChecked:
+        return monitoring ? kNagiosWarning : kExitNotChecked;
+    case Verdict::Problem:
+        return monitoring ? kNagiosCritical : kExitProblem;
+    }
+    return monitoring ? kNagiosUnknown : kExitFailure;
+}

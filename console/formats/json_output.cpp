@@ -1,7 +1,7 @@
 #include "formats/output_format.h"
 
-#include "release_json.h"
-#include "run/tool_identity.h"
+#include "formats/json_document.h"
+#include "identity/tool_identity.h"
 
 std::u16string JsonOutput(const RunReport& report) {
     const RunOutcome& outcome = report.outcome;

@@ -9,11 +9,12 @@
 // without a zone designator.
 #include "formats/output_format.h"
 
-#include "joined_text.h"
+#include "cause_words.h"
+#include "text/joined_text.h"
 #include "release_catalogue.h"
 #include "formats/xml_text.h"
-#include "run/tool_identity.h"
-#include "setup_records.h"
+#include "identity/tool_identity.h"
+#include "records/setup_records.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ std::u16string ReleaseMessage(const ReleaseInspection& inspection, bool helperSt
     }
     if (const int unanswered = inspection.NotCheckedCount()) {
         if (!message.empty()) message.append(u"; ");
-        message.append(CountedText(static_cast<std::size_t>(unanswered), u"folder query", u"folder queries"));
-        message.append(helperStarted ? u" got no answer in time" : u" not made: the folder helper could not start");
+        const std::u16string queries = CountedText(static_cast<std::size_t>(unanswered), kFolderQuery, kFolderQueries);
+        message.append(Worded(WordsFor(helperStarted ? Cause::NoAnswerInTime : Cause::HelperNotStarted).junitMessage,
+                              {{}, queries}));
     }
     return message;
 }
@@ -85,15 +87,20 @@ std::u16string JunitOutput(const RunReport& report) {
         suite.Add(inspection.label, result, ReleaseMessage(inspection, helperStarted), FormatReport(inspection));
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        const std::u16string view = Joined({u" (", DecimalText(record.view), u"-bit view)"});
-        suite.Add(Joined({ProductKeyName(record.code), view}), CaseResult::Error,
-                  u"setup record of a release this tool does not know",
-                  Joined({u"HKEY_LOCAL_MACHINE\\", record.keyPath, view}));
+        const CauseWords& words = WordsFor(Cause::UnknownRelease);
+        const std::u16string name = ProductKeyName(record.code);
+        const std::u16string view = DecimalText(record.view);
+        const std::u16string key = Joined({kLocalMachineRoot, record.keyPath});
+        const std::initializer_list<std::u16string_view> particulars = {name, view, key};
+        suite.Add(Worded(words.junitName, particulars), CaseResult::Error, Worded(words.junitMessage, particulars),
+                  Worded(words.junitText, particulars));
     }
     if (outcome.recordListError) {
-        const std::u16string reason =
-            Joined({u"the list of setup records could not be read (error ", DecimalText(*outcome.recordListError), u")"});
-        suite.Add(u"setup records", CaseResult::Error, reason, reason);
+        const CauseWords& words = WordsFor(Cause::RecordListUnreadable);
+        const std::u16string error = DecimalText(*outcome.recordListError);
+        const std::initializer_list<std::u16string_view> particulars = {{}, error};
+        suite.Add(Worded(words.junitName, particulars), CaseResult::Error, Worded(words.junitMessage, particulars),
+                  Worded(words.junitText, particulars));
     }
     if (suite.tests == 0) {
         // An empty suite fails most pipelines: say why nothing was checked.

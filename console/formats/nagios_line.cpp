@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "joined_text.h"
-#include "one_line_text.h"
+#include "text/joined_text.h"
+#include "text/line_rules.h"
 #include "formats/output_format.h"
 #include "release_catalogue.h"
-#include "report_text.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -19,14 +19,11 @@ constexpr std::size_t kLineBytes = 1023;
 
 // "2006.5: 5 problems, 7.3: 1 problem"
 void NameBrokenReleases(const RunOutcome& outcome, NameList& list) {
-    bool first = true;
     for (const ReleaseInspection& inspection : outcome.inspections) {
         const int problems = inspection.ProblemCount();
         if (problems == 0) continue;
-        if (!first) list.Say(u", ");
-        first = false;
-        list.Name(Joined({inspection.label, u": ",
-                          CountedText(static_cast<std::size_t>(problems), u"problem", u"problems")}));
+        list.Listed(Joined({inspection.label, u": ",
+                            CountedText(static_cast<std::size_t>(problems), u"problem", u"problems")}));
     }
 }
 
@@ -63,7 +60,7 @@ std::u16string NagiosOutput(const RunReport& report) {
     AppendPerfdata(perfdata, u"problems", outcome.ReleasesWithProblem(), std::nullopt, 0, 0, std::nullopt);
     AppendPerfdata(perfdata, u"checked", outcome.inspections.size(), std::nullopt, std::nullopt, 0, std::nullopt);
     AppendPerfdata(perfdata, u"unchecked", outcome.UncheckedCount(), 0, std::nullopt, 0, std::nullopt);
-    perfdata.append(u"\n");
+    perfdata.append(kNagiosLineEnd);
 
     std::u16string line(kService);
     NameList status;
@@ -92,8 +89,7 @@ std::u16string NagiosOutput(const RunReport& report) {
 }
 
 std::u16string NagiosUnknown(std::u16string_view reason) {
-    std::u16string line(kService);
-    line.append(u" UNKNOWN - ");
+    std::u16string line(kNagiosUnknownPrefix);
     constexpr std::u16string_view kCut = u"...";
     const std::size_t room = kLineBytes - Utf8Size(line) - 1;
     if (Utf8Size(reason) > room) {
@@ -101,5 +97,5 @@ std::u16string NagiosUnknown(std::u16string_view reason) {
     } else {
         line.append(reason);
     }
-    return NagiosStatusText(line).append(u"\n");
+    return NagiosStatusText(line).append(kNagiosLineEnd);
 }

@@ -20,6 +20,10 @@
 #include <string>
 #include <string_view>
 
+// How an UNKNOWN line opens, and how every monitoring line ends.
+inline constexpr std::u16string_view kNagiosUnknownPrefix = u"TALLISK UNKNOWN - ";
+inline constexpr std::u16string_view kNagiosLineEnd = u"\n";
+
 // UNKNOWN, without performance data: nothing was measured. A '|' in reason
 // (say, from an argument it quotes) becomes '/', so that no part of it is
 // taken for performance data; a reason too long for the line is cut,

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "run/command_line.h"
+#include "command/command.h"
 #include "host/console_host.h"
-#include "run/run_outcome.h"
+#include "model/run_outcome.h"
 
 // Everything a writer may say about one run.
 struct RunReport {

@@ -1,16 +1,18 @@
 #include "formats/output_format.h"
 
-#include "joined_text.h"
+#include "cause_words.h"
+#include "line_end.h"
+#include "text/joined_text.h"
 #include "release_catalogue.h"
 #include "report_text.h"
-#include "setup_records.h"
+#include "records/setup_records.h"
 
 namespace {
 
 // Why an --installed run checked nothing: one line in place of the report.
 std::u16string NothingInstalledLine(const Command& command) {
-    return command.releasesNamed ? u"None of the named releases is installed.\r\n"
-                                 : u"No known release is installed.\r\n";
+    return Joined({command.releasesNamed ? u"None of the named releases is installed." : u"No known release is installed.",
+                   kLineEnd});
 }
 
 // What the run saw on the machine but did not check, after the releases'
@@ -19,14 +21,14 @@ std::u16string NothingInstalledLine(const Command& command) {
 std::u16string NotCheckedBlock(const RunOutcome& outcome) {
     std::u16string block;
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        block.append(u"Setup record ").append(ProductKeyName(record.code)).append(u" (");
-        block.append(DecimalText(record.view)).append(u"-bit view) is of a release this tool does not know: ");
-        block.append(u"not checked\r\n");
+        block.append(Worded(WordsFor(Cause::UnknownRelease).report,
+                            {ProductKeyName(record.code), DecimalText(record.view)}));
+        block.append(kLineEnd);
     }
     if (outcome.recordListError) {
-        block.append(u"The setup records below HKEY_LOCAL_MACHINE\\").append(kProductsKeyPath);
-        block.append(u" could not be listed (error ").append(DecimalText(*outcome.recordListError));
-        block.append(u"): not checked\r\n");
+        block.append(Worded(WordsFor(Cause::RecordListUnreadable).report,
+                            {Joined({kLocalMachineRoot, kProductsKeyPath}), DecimalText(*outcome.recordListError)}));
+        block.append(kLineEnd);
     }
     return block;
 }
@@ -39,9 +41,9 @@ std::u16string TextOutput(const RunReport& report) {
     if (outcome.inspections.empty()) {
         // The line and the block stand apart, as blocks do.
         if (notChecked.empty()) return NothingInstalledLine(report.command);
-        return Joined({NothingInstalledLine(report.command), u"\r\n", notChecked, u"\r\n"});
+        return Joined({NothingInstalledLine(report.command), kLineEnd, notChecked, kLineEnd});
     }
     std::u16string text = ReportText(outcome.inspections, report.command.layout);
-    if (!notChecked.empty()) text.append(notChecked).append(u"\r\n");
+    if (!notChecked.empty()) text.append(notChecked).append(kLineEnd);
     return text;
 }

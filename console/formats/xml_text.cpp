@@ -1,16 +1,14 @@
 #include "formats/xml_text.h"
 
+#include "utf16_units.h"
+
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// Single units XML 1.0 allows; a surrogate is allowed only as half of a pair.
+// Single units XML 1.0 allows (up to U+FFFD, which U+FFFE and U+FFFF pass);
+// a surrogate is allowed only as half of a pair.
 bool IsXmlUnit(char16_t c) {
     if (c < 0x20) return c == u'\t' || c == u'\n' || c == u'\r';
-    return c < 0xD800 || (c >= 0xE000 && c <= 0xFFFD);
+    return !IsSurrogate(c) && c <= kReplacementCharacter;
 }
 
 void Escape(std::u16string& out, std::u16string_view text, bool attribute) {
@@ -44,7 +42,7 @@ void Escape(std::u16string& out, std::u16string_view text, bool attribute) {
             out.append(attribute ? u"&#9;" : u"\t");
             break;
         default:
-            out.push_back(IsXmlUnit(c) ? c : kReplacement);
+            out.push_back(IsXmlUnit(c) ? c : kReplacementCharacter);
             break;
         }
     }

@@ -16,7 +16,7 @@ void SettleFolders(std::vector<ReleaseInspection>& inspections, FolderProber& pr
             paths[next++] = value.path;
         }
     }
-    const FolderAnswers asked = prober.Ask(paths, deadline.MillisecondsLeft());
+    const FolderAnswers asked = prober.Ask(paths, deadline);
     const std::vector<std::optional<AttributeQuery>>& answers = asked.answers;
     for (std::size_t i = 0; i < awaiting.size(); ++i) {
         if (i < answers.size() && answers[i]) {

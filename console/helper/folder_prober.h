@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "release_check.h"
-#include "run/deadline.h"
+#include "deadline/deadline.h"
 #include "system_access.h"
 
 struct FolderAnswers {
@@ -24,9 +24,9 @@ struct FolderAnswers {
 class FolderProber {
 public:
     virtual ~FolderProber() = default;
-    // The attributes of every path, asked about together, awaited for at
-    // most millisecondsLeft.
-    virtual FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t millisecondsLeft) = 0;
+    // The attributes of every path, asked about together, awaited until the
+    // deadline.
+    virtual FolderAnswers Ask(const std::vector<std::u16string>& paths, const Deadline& deadline) = 0;
 };
 
 // Settles every value of the inspections that awaits its folder's answer:

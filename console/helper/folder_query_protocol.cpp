@@ -3,7 +3,7 @@
 namespace {
 
 constexpr std::string_view kRequestMagic = "TLQ1";
-constexpr std::string_view kOutputFileMagic = "TLW1";
+constexpr std::string_view kOutputFileMagic = "TLW2";
 
 void PutNumber(std::string& out, std::uint32_t number) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((number >> shift) & 0xFF));
@@ -82,7 +82,7 @@ std::optional<std::vector<std::u16string>> DecodeFolderRequest(std::string_view 
     if (!count || *count > reader.Left() / 4) return std::nullopt;
     std::vector<std::u16string> paths(*count);
     for (std::u16string& path : paths) {
-        if (!reader.CountedText(kLongestQueriedPath, path)) return std::nullopt;
+        if (!reader.CountedText(kLongestPathUnits, path)) return std::nullopt;
     }
     if (!reader.AtEnd()) return std::nullopt;
     return paths;
@@ -102,8 +102,7 @@ FolderAnswer DecodeFolderAnswer(const FolderAnswerBytes& bytes) {
 
 std::string EncodeOutputFileRequest(const OutputFileRequest& request) {
     std::string out(kOutputFileMagic);
-    PutNumber(out, request.sentAt);
-    PutNumber(out, request.allowed);
+    PutNumber(out, request.endTick);
     PutText(out, request.path);
     PutText(out, request.report);
     return out;
@@ -112,11 +111,10 @@ std::string EncodeOutputFileRequest(const OutputFileRequest& request) {
 std::optional<OutputFileRequest> DecodeOutputFileRequest(std::string_view bytes) {
     RequestReader reader(bytes);
     if (!reader.Starts(kOutputFileMagic)) return std::nullopt;
-    const std::optional<std::uint32_t> sentAt = reader.Number();
-    const std::optional<std::uint32_t> allowed = reader.Number();
-    if (!sentAt || !allowed) return std::nullopt;
-    OutputFileRequest request{*sentAt, *allowed, {}, {}};
-    if (!reader.CountedText(kLongestQueriedPath, request.path) || !reader.CountedText(UINT32_MAX, request.report) ||
+    const std::optional<std::uint32_t> endTick = reader.Number();
+    if (!endTick) return std::nullopt;
+    OutputFileRequest request{*endTick, {}, {}};
+    if (!reader.CountedText(kLongestPathUnits, request.path) || !reader.CountedText(UINT32_MAX, request.report) ||
         !reader.AtEnd()) {
         return std::nullopt;
     }

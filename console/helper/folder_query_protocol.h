@@ -11,9 +11,9 @@
 // The helper also writes the report file, so that a file server that never
 // answers holds up the helper rather than tallisk-check:
 //
-//   request: "TLW1", the tick count when sent, the milliseconds allowed from
-//            then, the file's full path and the report, each text as its
-//            length in units and the units
+//   request: "TLW2", the tick count at which the helper's time is up (its
+//            deadline, deadline/deadline.h), the file's full path and the
+//            report, each text as its length in units and the units
 //   answer:  the Windows error, 0 when the file was replaced; 4 bytes
 #pragma once
 
@@ -25,15 +25,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/windows_paths.h"
 #include "system_access.h"
-
-// The longest path Windows accepts, in UTF-16 units.
-inline constexpr std::uint32_t kLongestQueriedPath = 32767;
 
 std::string EncodeFolderRequest(const std::vector<std::u16string>& paths);
 
 // The paths of a whole request; none when bytes are not exactly one
-// well-formed request of paths no longer than kLongestQueriedPath.
+// well-formed request of paths no longer than kLongestPathUnits.
 std::optional<std::vector<std::u16string>> DecodeFolderRequest(std::string_view bytes);
 
 struct FolderAnswer {
@@ -48,9 +46,8 @@ FolderAnswerBytes EncodeFolderAnswer(const FolderAnswer& answer);
 FolderAnswer DecodeFolderAnswer(const FolderAnswerBytes& bytes);
 
 struct OutputFileRequest {
-    std::uint32_t sentAt;       // the tick count
-    std::uint32_t allowed;      // milliseconds from sentAt
-    std::u16string path;        // full
+    std::uint32_t endTick;  // the tick count at which the helper's time is up
+    std::u16string path;    // full
     std::u16string report;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "deadline/deadline.h"
 #include "helper/folder_query_protocol.h"
 #include "host/win32_file_access.h"
 #include "host/win32_handles.h"
@@ -72,8 +73,10 @@ DWORD WINAPI LookUp(void* parameter) {
 
 // Replaces the report file, unless the caller's time is up first.
 int ReplaceOutputFile(const OutputFileRequest& request) {
-    Win32FileAccess files(request.sentAt, request.allowed);
-    const std::string answer = EncodeOutputFileAnswer(ReplaceWhole(files, request.path, request.report));
+    Win32FileAccess files;
+    const SystemClock clock;
+    const Deadline deadline = Deadline::AtTick(clock, request.endTick);
+    const std::string answer = EncodeOutputFileAnswer(ReplaceWhole(files, request.path, request.report, deadline));
     return WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE), answer) == 0 ? 0 : 1;
 }
 

@@ -5,10 +5,11 @@
 #include "helper/folder_query_protocol.h"
 #include "helper/win32_helper_conversation.h"
 
-FolderAnswers Win32FolderProber::Ask(const std::vector<std::u16string>& paths, std::uint32_t millisecondsLeft) {
+FolderAnswers Win32FolderProber::Ask(const std::vector<std::u16string>& paths, const Deadline& deadline) {
     FolderAnswers asked{std::vector<std::optional<AttributeQuery>>(paths.size())};
     if (paths.empty()) return asked;
-    const HelperReply reply = AskHelper(EncodeFolderRequest(paths), paths.size() * kFolderAnswerBytes, millisecondsLeft);
+    const HelperReply reply =
+        AskHelper(EncodeFolderRequest(paths), paths.size() * kFolderAnswerBytes, deadline, Allowance::None);
     asked.notAsked = reply.notStarted;
     FolderAnswerBytes record{};
     for (std::size_t at = 0; at + record.size() <= reply.answer.size(); at += record.size()) {

@@ -9,5 +9,5 @@
 
 class Win32FolderProber final : public FolderProber {
 public:
-    FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t millisecondsLeft) override;
+    FolderAnswers Ask(const std::vector<std::u16string>& paths, const Deadline& deadline) override;
 };

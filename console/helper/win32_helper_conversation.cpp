@@ -8,14 +8,13 @@
 #include "helper/helper_start.h"
 #include "host/win32_handles.h"
 #include "host/win32_standard_stream.h"
+#include "host/windows_paths.h"
 
 static_assert(kDetachedProcess == DETACHED_PROCESS, "the flag is Windows'");
 
 namespace {
 
 constexpr SIZE_T kConversationStackBytes = 64 * 1024;
-// A program's full name, with its terminating zero.
-constexpr DWORD kLongestProgramPath = 32768;
 
 // The conversation, held by the thread that carries it and by the caller,
 // who stops waiting for it when its time is up; whichever lets go last
@@ -26,7 +25,7 @@ struct Conversation {
         answer.reserve(answerBytes);
     }
 
-    wchar_t program[kLongestProgramPath] = {};
+    wchar_t program[kLongestPathBufferUnits] = {};
     HelperStart start{};  // CreateProcessW may write into its command line
     wchar_t folder[MAX_PATH + 1] = {};  // the helper's current folder; empty: this one
     const std::string request;
@@ -41,10 +40,10 @@ struct Conversation {
 // folder; 0, or the error when the system would not tell this program's
 // name.
 DWORD NameTheHelper(Conversation& conversation) {
-    const DWORD length = GetModuleFileNameW(nullptr, conversation.program, kLongestProgramPath);
+    const DWORD length = GetModuleFileNameW(nullptr, conversation.program, kLongestPathBufferUnits);
     if (length == 0) return LastError();
     // A name that fills the buffer may have been cut short.
-    if (length >= kLongestProgramPath) return ERROR_INSUFFICIENT_BUFFER;
+    if (length >= kLongestPathBufferUnits) return ERROR_INSUFFICIENT_BUFFER;
     conversation.start =
         HelperStartFor(std::u16string_view(reinterpret_cast<const char16_t*>(conversation.program), length));
     const UINT folderLength = GetSystemDirectoryW(conversation.folder, MAX_PATH + 1);
@@ -154,9 +153,9 @@ DWORD WINAPI Converse(void* parameter) {
 
 }  // namespace
 
-HelperReply AskHelper(std::string request, std::size_t answerBytes, std::uint32_t milliseconds) {
+HelperReply AskHelper(std::string request, std::size_t answerBytes, const Deadline& deadline, Allowance allowance) {
     HelperReply reply;
-    if (milliseconds == 0) return reply;
+    if (deadline.MillisecondsLeft(allowance) == 0) return reply;
     const Hold conversation(std::make_unique<Conversation>(std::move(request), answerBytes).release());
     if (const DWORD error = NameTheHelper(*conversation)) {
         reply.notStarted = error;
@@ -171,7 +170,7 @@ HelperReply AskHelper(std::string request, std::size_t answerBytes, std::uint32_
     }
     // The thread holds it now.
     static_cast<void>(threadHold.release());
-    WaitForSingleObject(thread.get(), milliseconds);
+    WaitForSingleObject(thread.get(), deadline.MillisecondsLeft(allowance));
 
     const Held held(conversation->answering);
     reply.answer = conversation->answer;

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "deadline/deadline.h"
+
 struct HelperReply {
     std::string answer;  // the answer's bytes that came in time
     // The Windows error that kept the helper from being started; 0 when it
@@ -26,6 +28,6 @@ struct HelperReply {
     std::uint32_t notStarted = 0;
 };
 
-// Sends request to a new helper and takes up to answerBytes of its answer,
-// for at most milliseconds.
-HelperReply AskHelper(std::string request, std::size_t answerBytes, std::uint32_t milliseconds);
+// Sends request to a new helper and takes up to answerBytes of its answer
+// until the deadline, with allowance, has passed.
+HelperReply AskHelper(std::string request, std::size_t answerBytes, const Deadline& deadline, Allowance allowance);

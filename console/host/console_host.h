@@ -1,6 +1,7 @@
 // What tallisk-check needs from the process around the check: its standard
 // streams, the system's words for an error, the computer's name and the
-// clock. Windows provides one implementation, the unit tests a scripted one.
+// date. Windows provides one implementation, the unit tests a scripted one.
+// (The run's time is the deadline's: deadline/deadline.h.)
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "host/output_file.h"
 
 enum class StandardStream { Output, Error };
 
@@ -43,16 +43,4 @@ public:
     // The NetBIOS name; none when the system would not tell it.
     virtual std::optional<std::u16string> ComputerName() const = 0;
     virtual UtcTime Now() const = 0;
-    // The milliseconds from the creation of this process until now, by the
-    // wall clock (0 when the system would not tell).
-    virtual std::uint32_t MillisecondsSinceStart() const = 0;
-    // The system's millisecond tick count, shared by every process of the
-    // machine and moved by no clock change; it wraps every 49.7 days.
-    virtual std::uint32_t Ticks() const = 0;
-    // Replaces the file at path with text (UTF-8, as written to a file or
-    // pipe) whole or not at all, within millisecondsLeft; 0, or the Windows
-    // error that stopped it (kErrorNotWithinDeadline when the time ran out),
-    // with the file as it was.
-    virtual std::uint32_t WriteOutputFile(const std::u16string& path, std::u16string_view text,
-                                          std::uint32_t millisecondsLeft) = 0;
 };

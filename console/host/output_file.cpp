@@ -1,6 +1,6 @@
 #include "host/output_file.h"
 
-#include "joined_text.h"
+#include "text/joined_text.h"
 #include "windows_error_codes.h"
 
 namespace {
@@ -14,12 +14,14 @@ bool IsPassing(std::uint32_t error) {
 
 std::u16string TemporaryFileFor(const std::u16string& path) { return Joined({path, u".tallisk-tmp"}); }
 
-std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u16string_view text) {
-    if (files.TimeIsUp()) return kErrorNotWithinDeadline;
+std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u16string_view text,
+                           const Deadline& deadline) {
+    const auto timeIsUp = [&] { return deadline.MillisecondsLeft() == 0; };
+    if (timeIsUp()) return kErrorNotWithinDeadline;
     const std::u16string temporary = TemporaryFileFor(path);
     files.Delete(temporary);
     FileAccess::Written written = files.WriteNew(temporary, text);
-    if (written.error == 0 && files.TimeIsUp()) written.error = kErrorNotWithinDeadline;
+    if (written.error == 0 && timeIsUp()) written.error = kErrorNotWithinDeadline;
     if (written.error != 0) {
         if (written.created) files.Delete(temporary);
         return written.error;
@@ -27,7 +29,7 @@ std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u
     std::uint32_t error = files.MoveReplacing(temporary, path);
     for (std::uint32_t retry = 0; error != 0 && IsPassing(error) && retry < kReplaceRetries; ++retry) {
         files.Pause(kReplaceRetryPauseMs);
-        if (files.TimeIsUp()) {
+        if (timeIsUp()) {
             error = kErrorNotWithinDeadline;
             break;
         }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "deadline/deadline.h"
+
 // The few file operations the replacement needs; Windows provides one
 // implementation, the unit tests a scripted one. Each gives 0 or the
 // Windows error that stopped it.
@@ -26,8 +28,6 @@ public:
     virtual std::uint32_t MoveReplacing(const std::u16string& from, const std::u16string& to) = 0;
     virtual std::uint32_t Delete(const std::u16string& path) = 0;
     virtual void Pause(std::uint32_t milliseconds) = 0;
-    // Whether the time given for the replacement has run out.
-    virtual bool TimeIsUp() const = 0;
 };
 
 // ERROR_TIMEOUT: a file not replaced within the time it was given.
@@ -50,6 +50,7 @@ std::u16string TemporaryFileFor(const std::u16string& path);
 // a running run holds open cannot be removed, and that run's report is
 // then not overwritten by a second one). Then writes text in the temporary
 // file and moves it over path, retrying while a reader holds path. 0, or
-// the error, with path as it was and no temporary file left; once the time
-// is up, no move is begun: kErrorNotWithinDeadline.
-std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u16string_view text);
+// the error, with path as it was and no temporary file left; once the
+// deadline has passed, no move is begun: kErrorNotWithinDeadline.
+std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u16string_view text,
+                           const Deadline& deadline);

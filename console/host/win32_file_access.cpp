@@ -55,7 +55,3 @@ std::uint32_t Win32FileAccess::Delete(const std::u16string& path) {
 }
 
 void Win32FileAccess::Pause(std::uint32_t milliseconds) { Sleep(milliseconds); }
-
-// The tick count is the machine's, so the caller's sentAt holds here too;
-// the difference is taken modulo 2^32, across its wrap.
-bool Win32FileAccess::TimeIsUp() const { return GetTickCount() - sentAt_ >= allowed_; }

@@ -5,15 +5,8 @@
 
 class Win32FileAccess final : public FileAccess {
 public:
-    // The time is up allowed milliseconds after the tick count sentAt.
-    Win32FileAccess(std::uint32_t sentAt, std::uint32_t allowed) : sentAt_(sentAt), allowed_(allowed) {}
     Written WriteNew(const std::u16string& path, std::u16string_view text) override;
     std::uint32_t MoveReplacing(const std::u16string& from, const std::u16string& to) override;
     std::uint32_t Delete(const std::u16string& path) override;
     void Pause(std::uint32_t milliseconds) override;
-    bool TimeIsUp() const override;
-
-private:
-    std::uint32_t sentAt_;
-    std::uint32_t allowed_;
 };

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "host/win32_handles.h"
-#include "report_text.h"
+#include "text/utf8.h"
+#include "utf16_units.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
 
@@ -18,7 +19,7 @@ constexpr std::size_t kConsoleChunkUnits = 8192;
 DWORD WriteConsoleText(HANDLE console, std::u16string_view text) {
     while (!text.empty()) {
         std::size_t count = std::min(text.size(), kConsoleChunkUnits);
-        if (count < text.size() && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
+        if (count < text.size() && IsHighSurrogate(text[count - 1])) --count;
         DWORD written = 0;
         if (!WriteConsoleW(console, reinterpret_cast<const wchar_t*>(text.data()), static_cast<DWORD>(count),
                            &written, nullptr)) {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
-#include "joined_text.h"
+#include "formats/format_table.h"
+#include "run/command_line.h"
+#include "line_end.h"
+#include "text/joined_text.h"
 #include "formats/nagios_line.h"
 #include "formats/output_format.h"
-#include "setup_records.h"
-#include "run/tool_identity.h"
+#include "records/setup_records.h"
+#include "identity/tool_identity.h"
 
 namespace {
 
@@ -28,19 +31,6 @@ std::u16string VerdictLine(const RunOutcome& outcome, Verdict verdict) {
 }
 
 }  // namespace
-
-ExitStatus StatusFor(OutputFormat format, Verdict verdict) {
-    const bool monitoring = RowOf(format).status == StatusScheme::Monitoring;
-    switch (verdict) {
-    case Verdict::Ok:
-        return monitoring ? kNagiosOk : kExitNoProblem;
-    case Verdict::NotChecked:
-        return monitoring ? kNagiosWarning : kExitNotChecked;
-    case Verdict::Problem:
-        return monitoring ? kNagiosCritical : kExitProblem;
-    }
-    return monitoring ? kNagiosUnknown : kExitFailure;
-}
 
 RunOutcome InspectMachine(const Command& command, const SystemAccess& system, FolderProber& folders,
                           const Deadline& deadline) {
@@ -79,9 +69,9 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
         return {VersionText(), {}, kExitNoProblem};
     case Action::UsageError:
         if (command.format == OutputFormat::Nagios) {
-            return {NagiosUnknown(command.problem), Joined({command.error, u"\r\n"}), kNagiosUnknown};
+            return {NagiosUnknown(command.problem), Joined({command.error, kLineEnd}), kNagiosUnknown};
         }
-        return {{}, Joined({command.error, u"\r\n"}), kExitUsage};
+        return {{}, Joined({command.error, kLineEnd}), kExitUsage};
     case Action::Check:
         break;
     }

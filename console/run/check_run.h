@@ -5,29 +5,13 @@
 
 #include <string>
 
-#include "run/command_line.h"
-#include "run/deadline.h"
+#include "command/command.h"
+#include "model/exit_status.h"
+#include "deadline/deadline.h"
 #include "host/console_host.h"
 #include "helper/folder_prober.h"
-#include "run/run_outcome.h"
+#include "model/run_outcome.h"
 #include "system_access.h"
-
-enum ExitStatus : int {
-    kExitNoProblem = 0,
-    kExitProblem = 1,
-    kExitUsage = 2,
-    kExitFailure = 3,     // out of memory, or the output could not be written
-    kExitNotChecked = 4,  // no problem found, but something could not be checked
-
-    // --format nagios, as monitoring systems read them.
-    kNagiosOk = 0,
-    kNagiosWarning = 1,
-    kNagiosCritical = 2,
-    kNagiosUnknown = 3,
-};
-
-// The exit status that says verdict in format's convention.
-ExitStatus StatusFor(OutputFormat format, Verdict verdict);
 
 struct RunResult {
     std::u16string out;  // for standard output

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "joined_text.h"
-#include "one_line_text.h"
-#include "setup_records.h"
-#include "whole_number.h"
-#include "run/tool_identity.h"
+#include "formats/format_table.h"
+#include "line_end.h"
+#include "text/joined_text.h"
+#include "text/line_rules.h"
+#include "records/setup_records.h"
+#include "text/whole_number.h"
+#include "identity/tool_identity.h"
 
 namespace {
 
@@ -23,10 +25,7 @@ std::vector<RunRelease> Catalogue() {
 
 std::u16string LabelList(const std::vector<RunRelease>& releases) {
     std::u16string labels;
-    for (const RunRelease& row : releases) {
-        if (!labels.empty()) labels.append(u", ");
-        labels.append(row.label);
-    }
+    for (const RunRelease& row : releases) AppendListed(labels, row.label);
     return labels;
 }
 
@@ -81,6 +80,23 @@ bool IsOption(std::u16string_view argument) {
 // Each setter below gives the usage error's problem, or nothing when the
 // value was sound.
 using Problem = std::u16string;
+
+// An option of the command line, each spelled once, in kOptionRows.
+struct CommandOption {
+    std::u16string_view name;
+    // The usage error when no value follows, after the option's name.
+    std::u16string_view missing;
+    // What an option without a value passes on to set (--json: "json").
+    std::u16string_view implied;
+    // Sets the command from the value, giving the usage error's problem, or
+    // nothing when the value was sound. again: an option that sets the same
+    // came before, and this one does not repeat.
+    Problem (*set)(Command& command, std::u16string_view value, bool again);
+    bool takesValue;
+    // Whether each one adds to what the others set (a release); otherwise
+    // one given again must set what the first one set.
+    bool repeats;
+};
 
 // The texts after an option's name when its value is missing; the lists of
 // values they end in are also those the other usage errors give.
@@ -190,7 +206,7 @@ private:
         command.action = Action::UsageError;
         command.format = nagios_ ? OutputFormat::Nagios : OutputFormat::Text;
         command.problem = problem;
-        command.error.append(kToolName).append(u": ").append(problem);
+        command.error = ErrorText(problem);
         if (!releases.empty()) command.error.append(u"; releases are ").append(releases);
         command.error.append(u"; see --help");
         return command;
@@ -273,8 +289,6 @@ Problem Parser::Select(Command& command) const {
 
 }  // namespace
 
-const std::span<const CommandOption> kCommandOptions = kOptionRows;
-
 Command ParseCommandLine(const std::vector<std::u16string_view>& arguments) { return Parser(arguments).Parse(); }
 
 // The help is plain ASCII, widened when asked for (AppendAscii).
@@ -323,6 +337,6 @@ std::u16string HelpText() {
 
 std::u16string VersionText() {
     std::u16string text(kToolName);
-    text.append(u" ").append(ToolVersion()).append(u"\r\n");
+    text.append(u" ").append(ToolVersion()).append(kLineEnd);
     return text;
 }

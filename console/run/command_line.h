@@ -1,4 +1,4 @@
-// What tallisk-check is asked to do, decided from its arguments alone.
+// The command line of tallisk-check, read into a Command (command/command.h).
 //
 //   tallisk-check [--installed] [--json | --format FORMAT] [--release LABEL=CODE]...
 //                 [--output FILE] [--timeout SECONDS] [RELEASE...]
@@ -16,72 +16,19 @@
 // FILE in place of standard output. --timeout bounds the whole run, folder
 // queries included (whole seconds, 1 to 3600). --help and --version stand
 // alone: anything beside them is a stray argument.
+//
+// Each option is a row of one table in command_line.cpp: an option that
+// takes a value takes the next argument, or what follows "=" in the same
+// one ("--timeout 5", "--timeout=5").
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "formats/format_table.h"
-#include "release_catalogue.h"
-#include "report_text.h"
-
-enum class Action { Check, Help, Version, UsageError };
-
-// Leaves room, within the 10 s check_nrpe gives a plugin by default, for
-// starting the program and closing its output.
-inline constexpr std::uint32_t kDefaultTimeoutSeconds = 8;
-inline constexpr std::uint32_t kLongestTimeoutSeconds = 3600;
-
-// A release of this run's catalogue.
-struct RunRelease {
-    std::u16string label;
-    std::int32_t code;
-};
-
-struct Command {
-    Action action = Action::Check;
-    std::vector<RunRelease> releases;   // Check: in catalogue order, each once
-    std::vector<RunRelease> catalogue;  // Check: every release this run knows
-    ReportLayout layout = ReportLayout::BlocksWithSpacing;
-    // On a usage error too: a monitoring system that asked for its format
-    // must be answered in it.
-    OutputFormat format = OutputFormat::Text;
-    bool installedOnly = false;
-    bool releasesNamed = false;  // some RELEASE was given, rather than all
-    std::u16string outputFile;   // --output: where the report goes; empty for standard output
-    // The report is complete this long after the process started; a folder
-    // that has not answered by then is not checked.
-    std::uint32_t timeoutSeconds = kDefaultTimeoutSeconds;
-    std::u16string problem;      // UsageError: what was wrong
-    std::u16string error;        // UsageError: the whole line, without its line end
-};
+#include "command/command.h"
 
 Command ParseCommandLine(const std::vector<std::u16string_view>& arguments);
-
-// An option of the command line, each spelled once, in kCommandOptions. One
-// that takes a value takes the next argument, or what follows "=" in the
-// same one ("--timeout 5", "--timeout=5").
-struct CommandOption {
-    std::u16string_view name;
-    // The usage error when no value follows, after the option's name.
-    std::u16string_view missing;
-    // What an option without a value passes on to set (--json: "json").
-    std::u16string_view implied;
-    // Sets the command from the value, giving the usage error's problem, or
-    // nothing when the value was sound. again: an option that sets the same
-    // came before, and this one does not repeat.
-    std::u16string (*set)(Command& command, std::u16string_view value, bool again);
-    bool takesValue;
-    // Whether each one adds to what the others set (a release); otherwise
-    // one given again must set what the first one set.
-    bool repeats;
-};
-
-// Every option but --help and --version, which stand alone.
-extern const std::span<const CommandOption> kCommandOptions;
 
 // Both end in CR LF.
 std::u16string HelpText();

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/console_host.h"
+#include "deadline/deadline.h"
 #include "helper/folder_prober.h"
+#include "helper/report_file.h"
+#include "host/console_host.h"
 #include "system_access.h"
 
 // Everything is built before anything is written, so a usage error or a
@@ -17,9 +19,10 @@
 // written gives 3 and the system's reason. With --output the report
 // replaces that file instead, whole, and only when the check reached its
 // verdict; a file that could not be replaced gives 3, the file untouched,
-// and so does one not replaced within 0.3 s past the deadline. The deadline
-// is the run's timeout counted from the process's creation by host's
-// clock. Folders are asked about through folders, which waits for them only
-// until the deadline.
+// and so does one not replaced within its allowance past the deadline
+// (deadline/deadline.h). The deadline is the run's timeout counted from the
+// process's creation by clock. Folders are asked about through folders, and
+// the report file written through reportFile, both waited for only as long
+// as the deadline allows.
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
-            FolderProber& folders);
+            const RunClock& clock, FolderProber& folders, ReportFile& reportFile);

@@ -19,6 +19,7 @@
 #include "formats/output_format.h"
 #include "release_catalogue.h"
 #include "report_text.h"
+#include "utf8.h"
 
 namespace {
 

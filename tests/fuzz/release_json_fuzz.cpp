@@ -12,7 +12,8 @@
 #include "fuzz_input.h"
 #include "json_bytes.h"
 #include "report_text.h"
-#include "setup_records.h"
+#include "utf8.h"
+#include "records/setup_records.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 """The version of tallisk-check.exe and of the release package, read from
-console/version.h, where it is written once as four numbers."""
+console/identity/version.h, where it is written once as four numbers."""
 
 import re
 from pathlib import Path
 
-VERSION_HEADER = Path(__file__).resolve().parents[2] / 'console' / 'version.h'
+VERSION_HEADER = Path(__file__).resolve().parents[2] / 'console' / 'identity' / 'version.h'
 PARTS = ['MAJOR', 'MINOR', 'PATCH', 'BUILD']
 
 

@@ -364,7 +364,7 @@ class Refusals(ReleaseTestCase):
 
     def test_a_version_changes_does_not_open_with_is_refused(self):
         clone = self.scratch_clone()
-        header = clone / 'console' / 'version.h'
+        header = clone / 'console' / 'identity' / 'version.h'
         header.write_text(header.read_text().replace('#define TALLISK_CHECK_VERSION_BUILD 0',
                                                      '#define TALLISK_CHECK_VERSION_BUILD 7'))
         git(clone, 'commit', '-q', '-am', 'a version without its entry in CHANGES')

@@ -8,13 +8,13 @@
 
 #include "helper/folder_prober.h"
 #include "run/check_run.h"
-#include "run/deadline.h"
+#include "deadline/deadline.h"
 #include "run/tool_run.h"
 
 class FoldersInTurn final : public FolderProber {
 public:
     explicit FoldersInTurn(const SystemAccess& system) : system_(system) {}
-    FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t /*millisecondsLeft*/) override {
+    FolderAnswers Ask(const std::vector<std::u16string>& paths, const Deadline& /*deadline*/) override {
         FolderAnswers answers{std::vector<std::optional<AttributeQuery>>(paths.size())};
         for (std::size_t i = 0; i < paths.size(); ++i) answers.answers[i] = system_.FileAttributes(paths[i]);
         return answers;
@@ -24,12 +24,16 @@ private:
     const SystemAccess& system_;
 };
 
-inline int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host) {
+// Surroundings that are also the clock and the report file (the unit tests'
+// scripted host).
+template <typename Host>
+int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, Host& host) {
     FoldersInTurn folders(system);
-    return RunTool(arguments, system, host, folders);
+    return RunTool(arguments, system, host, host, folders, host);
 }
 
-inline RunResult RunCommand(const Command& command, const SystemAccess& system, const ConsoleHost& host) {
+template <typename Host>
+RunResult RunCommand(const Command& command, const SystemAccess& system, const Host& host) {
     FoldersInTurn folders(system);
     return RunCommand(command, system, host, folders, Deadline(host, command.timeoutSeconds));
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "release_json.h"
+#include "formats/json_document.h"
 
 // text as a quoted JSON string.
 std::string JsonString(std::u16string_view text);

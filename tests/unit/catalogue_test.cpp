@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "release_catalogue.h"
+#include "text/joined_text.h"
 #include "utf8.h"
 
 TEST(ReleaseTable, ListsEightReleasesInOrderBeforeTheEndMarker) {

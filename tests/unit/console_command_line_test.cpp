@@ -5,7 +5,7 @@
 
 #include "run/command_line.h"
 #include "utf8.h"
-#include "version.h"
+#include "identity/version.h"
 
 namespace {
 
@@ -366,11 +366,32 @@ TEST(HelpText, UsageLinesNameEveryOptionAsItIsTaken) {
             from = bar + 3;
         }
     }
-    for (const CommandOption& option : kCommandOptions) {
+    // What the parser does with each option the usage shows: one shown with
+    // a value needs one, and one shown with "..." takes a second, different
+    // value beside the first, which any other refuses.
+    const struct {
+        std::u16string_view name;
+        std::u16string_view value, other;  // two values it takes
+    } options[] = {
+        {u"--installed", {}, {}},
+        {u"--json", {}, {}},
+        {u"--format", u"text", u"junit"},
+        {u"--release", u"12.1=390", u"12.2=400"},
+        {u"--output", u"a.txt", u"b.txt"},
+        {u"--timeout", u"5", u"6"},
+    };
+    for (const auto& option : options) {
         const std::string name = ToUtf8(std::u16string(option.name));
         ASSERT_EQ(shown.count(name), 1u) << name << " is not in\n" << usage;
-        EXPECT_EQ(shown[name].value, option.takesValue) << name;
-        EXPECT_EQ(shown[name].repeats, option.repeats) << name;
+        const bool takesValue = !option.value.empty();
+        EXPECT_EQ(shown[name].value, takesValue) << name;
+        const Command alone = ParseCommandLine({option.name});
+        EXPECT_EQ(alone.action, takesValue ? Action::UsageError : Action::Check) << name;
+        if (takesValue) {
+            EXPECT_NE(alone.problem.find(u" needs "), std::u16string::npos) << name;
+            const Command twice = ParseCommandLine({option.name, option.value, option.name, option.other});
+            EXPECT_EQ(twice.action == Action::Check, shown[name].repeats) << name;
+        }
         shown.erase(name);
     }
     // Beyond the options, only the releases; --help and --version stand alone.

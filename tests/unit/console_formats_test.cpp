@@ -8,6 +8,7 @@
 
 #include "console_runs.h"
 #include "run/check_run.h"
+#include "run/command_line.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
 #include "host/output_file.h"
@@ -16,7 +17,7 @@
 #include "release_catalogue.h"
 #include "run/tool_run.h"
 #include "utf8.h"
-#include "version.h"
+#include "identity/version.h"
 #include "formats/xml_text.h"
 
 namespace {
@@ -266,8 +267,9 @@ TEST(JunitOutput, NeverAnEmptySuiteAndNothingLeftUncheckedPasses) {
 
 namespace {
 
-// Files in memory, with failures to order.
-class FakeFileAccess final : public FileAccess {
+// Files in memory, with failures to order, and the clock of the deadline
+// they are replaced by: its time is up from a chosen step of the log on.
+class FakeFileAccess final : public FileAccess, public RunClock {
 public:
     Written WriteNew(const std::u16string& path, std::u16string_view text) override {
         log.push_back("write " + ToUtf8(path));
@@ -293,9 +295,11 @@ public:
         return files.erase(path) ? 0 : 2;
     }
     void Pause(std::uint32_t milliseconds) override { paused += milliseconds; }
-    bool TimeIsUp() const override {
+    std::uint32_t MillisecondsSinceStart() const override { return 0; }
+    std::uint32_t Ticks() const override {
+        if (!started) return 0;
         log.push_back("time");
-        return timeUpAt != 0 && log.size() >= timeUpAt;
+        return timeUpAt != 0 && log.size() >= timeUpAt ? 3600000 : 0;
     }
 
     std::map<std::u16string, std::u16string> files;
@@ -307,9 +311,17 @@ public:
     std::uint32_t paused = 0;
     std::size_t timeUpAt = 0;  // the time is up from this entry of the log on (0: never)
     mutable std::vector<std::string> log;
+    bool started = false;  // the deadline is set: the clock's readings are logged
 };
 
 const std::u16string kReport = u"C:\\col\\tallisk.prom";
+
+// Replaces path with text by a deadline a second away, on the clock of files.
+std::uint32_t ReplaceWhole(FakeFileAccess& files, const std::u16string& path, std::u16string_view text) {
+    const Deadline deadline(files, 1);
+    files.started = true;
+    return ReplaceWhole(files, path, text, deadline);
+}
 
 }  // namespace
 

@@ -4,13 +4,14 @@
 // catalogue.
 #include <gtest/gtest.h>
 
+#include "run/command_line.h"
 #include "console_runs.h"
 #include "run/check_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
 #include "installed_record.h"
 #include "release_catalogue.h"
-#include "setup_records.h"
+#include "records/setup_records.h"
 #include "utf8.h"
 
 namespace {

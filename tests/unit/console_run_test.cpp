@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "run/command_line.h"
 #include "console_runs.h"
 #include "run/check_run.h"
 #include "fake_console_host.h"
@@ -9,9 +10,10 @@
 #include "installed_record.h"
 #include "release_check.h"
 #include "report_text.h"
+#include "utf8.h"
 #include "run/tool_run.h"
 #include "utf8.h"
-#include "version.h"
+#include "identity/version.h"
 
 namespace {
 

@@ -11,10 +11,11 @@
 #include "check_cases.h"
 #include "helper/folder_query_protocol.h"
 #include "helper/helper_start.h"
+#include "host/output_file.h"
 #include "readable_string.h"
 #include "run/check_run.h"
 #include "run/command_line.h"
-#include "run/deadline.h"
+#include "deadline/deadline.h"
 #include "run/tool_run.h"
 #include "fake_console_host.h"
 #include "fake_system_access.h"
@@ -246,18 +247,19 @@ TEST(Deadline, CountsFromTheProcessesCreationByTheTickCountAcrossItsWrap) {
         std::uint32_t spentAtStart;
         std::uint32_t startTicks;
         std::uint32_t nowTicks;
-        std::uint32_t grace;
+        Allowance allowance;
         std::uint32_t left;
     } cases[] = {
-        {"at once", 0, 5000, 5000, 0, 3000},
-        {"time spent before the start counts", 1200, 5000, 5000, 0, 1800},
-        {"and time since", 1200, 5000, 6000, 0, 800},
-        {"the tick count wraps", 0, 0xFFFFFF00u, 0x100, 0, 3000 - 0x200},
-        {"passed", 2000, 7, 1007, 0, 0},
-        {"long passed", 0, 7, 100007, 0, 0},
-        {"start-up longer than the deadline", 4000, 0, 0, 0, 0},
-        {"grace past the deadline", 1000, 0, 2000, 300, 300},
-        {"grace over too", 1000, 0, 2400, 300, 0},
+        {"at once", 0, 5000, 5000, Allowance::None, 3000},
+        {"time spent before the start counts", 1200, 5000, 5000, Allowance::None, 1800},
+        {"and time since", 1200, 5000, 6000, Allowance::None, 800},
+        {"the tick count wraps", 0, 0xFFFFFF00u, 0x100, Allowance::None, 3000 - 0x200},
+        {"passed", 2000, 7, 1007, Allowance::None, 0},
+        {"long passed", 0, 7, 100007, Allowance::None, 0},
+        {"start-up longer than the deadline", 4000, 0, 0, Allowance::None, 0},
+        {"the output file past the deadline", 1000, 0, 2000, Allowance::OutputFile, 300},
+        {"its allowance over too", 1000, 0, 2400, Allowance::OutputFile, 0},
+        {"the helper's time for the file ends 50 ms sooner", 1000, 0, 2000, Allowance::OutputFileInHelper, 250},
     };
     for (const auto& c : cases) {
         FakeConsoleHost clock;
@@ -265,8 +267,44 @@ TEST(Deadline, CountsFromTheProcessesCreationByTheTickCountAcrossItsWrap) {
         clock.ticks = c.startTicks;
         const Deadline deadline(clock, 3);
         clock.ticks = c.nowTicks;
-        EXPECT_EQ(deadline.MillisecondsLeft(c.grace), c.left) << c.what;
+        EXPECT_EQ(deadline.MillisecondsLeft(c.allowance), c.left) << c.what;
         EXPECT_EQ(deadline.Seconds(), 3u);
+    }
+}
+
+TEST(Deadline, AHelperIsHandedTheTickCountItsTimeEndsAtAndKeepsToIt) {
+    const struct {
+        const char* what;
+        std::uint32_t spentAtStart;
+        std::uint32_t startTicks;
+        Allowance allowance;
+        std::uint32_t endTick;         // handed over
+        std::uint32_t helperTicks;     // when the helper starts
+        std::uint32_t left;            // its time then
+    } cases[] = {
+        {"the deadline itself", 500, 10000, Allowance::None, 10000 + 3000 - 500, 10000, 2500},
+        {"the output file's, less the answer's way back", 500, 10000, Allowance::OutputFileInHelper,
+         10000 + 3250 - 500, 10100, 2650},
+        {"across the wrap", 0, 0xFFFFFC00u, Allowance::None, 3000 - 0x400, 0xFFFFFF00u, 3000 - 0x300},
+        {"started after the wrap", 0, 0xFFFFFC00u, Allowance::None, 3000 - 0x400, 0x100, 3000 - 0x500},
+        {"started too late", 0, 5000, Allowance::None, 8000, 8000, 0},
+        {"long too late, across the wrap", 0, 0xFFFFF000u, Allowance::None, 0xFFFFF000u + 3000, 0x10000, 0},
+    };
+    for (const auto& c : cases) {
+        FakeConsoleHost run;
+        run.spentAtStart = c.spentAtStart;
+        run.ticks = c.startTicks;
+        const Deadline deadline(run, 3);
+        EXPECT_EQ(deadline.EndTick(c.allowance), c.endTick) << c.what;
+        FakeConsoleHost helper;
+        helper.ticks = c.helperTicks;
+        const Deadline handed = Deadline::AtTick(helper, deadline.EndTick(c.allowance));
+        EXPECT_EQ(handed.MillisecondsLeft(), c.left) << c.what;
+        // The same moment, as the run sees it.
+        run.ticks = c.helperTicks;
+        EXPECT_EQ(handed.MillisecondsLeft(), deadline.MillisecondsLeft(c.allowance)) << c.what;
+        helper.ticks += c.left;
+        EXPECT_EQ(handed.MillisecondsLeft(), 0u) << c.what;
     }
 }
 
@@ -289,7 +327,7 @@ TEST(Deadline, TheProberIsGivenTheTimeLeftSinceTheProcessesCreation) {
     FakeConsoleHost host;
     host.spentAtStart = 1500;
     host.ticks = 0xFFFFFFFFu;
-    EXPECT_EQ(RunTool({u"--timeout", u"3", u"V8.6"}, machine, host, folders), kExitNoProblem);
+    EXPECT_EQ(RunTool({u"--timeout", u"3", u"V8.6"}, machine, host, host, folders, host), kExitNoProblem);
     EXPECT_EQ(folders.Deadlines(), std::vector<std::uint32_t>{1500});
 }
 
@@ -302,7 +340,7 @@ TEST(Deadline, TheReportFileGetsAtMostAThirdOfASecondPastTheDeadline) {
         host.fileFailure = kErrorNotWithinDeadline;
         const int status =
             RunTool({u"--timeout", u"3", u"--format", format, u"--output", u"\\\\srv\\r\\x.txt", u"V8.6"}, machine,
-                    host, folders);
+                    host, host, folders, host);
         EXPECT_EQ(status, kExitFailure);
         EXPECT_EQ(host.fileTimes, std::vector<std::uint32_t>{3000 + 300 - 700});
         EXPECT_EQ(ToUtf8(host.err),
@@ -319,7 +357,7 @@ namespace {
 // A prober whose helper could not be started: nothing is asked.
 class NotStartedProber final : public FolderProber {
 public:
-    FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t) override {
+    FolderAnswers Ask(const std::vector<std::u16string>& paths, const Deadline&) override {
         return {std::vector<std::optional<AttributeQuery>>(paths.size()), 1455};  // ERROR_COMMITMENT_LIMIT
     }
 };
@@ -369,7 +407,7 @@ namespace {
 class ProtocolFolderProber final : public FolderProber {
 public:
     explicit ProtocolFolderProber(const SystemAccess& machine) : machine_(machine) {}
-    FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t) override {
+    FolderAnswers Ask(const std::vector<std::u16string>& paths, const Deadline&) override {
         const auto received = DecodeFolderRequest(EncodeFolderRequest(paths));
         FolderAnswers answers{std::vector<std::optional<AttributeQuery>>(paths.size())};
         if (!received) return answers;

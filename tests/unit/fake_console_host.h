@@ -1,6 +1,6 @@
 // Scripted surroundings for tallisk-check: standard streams that collect
 // what is written or fail with a chosen Windows error, a fixed computer
-// name and a clock that stands still.
+// name, a clock that stands still, and a report file kept in memory.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "deadline/deadline.h"
+#include "helper/report_file.h"
 #include "host/console_host.h"
 
-class FakeConsoleHost final : public ConsoleHost {
+class FakeConsoleHost final : public ConsoleHost, public RunClock, public ReportFile {
 public:
     std::uint32_t Write(StandardStream stream, std::u16string_view text) override {
         if (text.empty()) return 0;
@@ -29,9 +31,8 @@ public:
     UtcTime Now() const override { return now; }
     std::uint32_t MillisecondsSinceStart() const override { return spentAtStart; }
     std::uint32_t Ticks() const override { return ticks; }
-    std::uint32_t WriteOutputFile(const std::u16string& path, std::u16string_view text,
-                                  std::uint32_t millisecondsLeft) override {
-        fileTimes.push_back(millisecondsLeft);
+    std::uint32_t Replace(const std::u16string& path, std::u16string_view text, const Deadline& deadline) override {
+        fileTimes.push_back(deadline.MillisecondsLeft(Allowance::OutputFile));
         if (fileFailure) return fileFailure;
         files[path] = text;
         return 0;
@@ -46,9 +47,9 @@ public:
     bool errorWriteRunsOutOfMemory = false;  // as encoding the line for standard error would
     std::optional<std::u16string> computer = u"WS-0042";
     mutable UtcTime now{2026, 12, 16, 4, 5, 6};
-    std::map<std::u16string, std::u16string> files;  // what WriteOutputFile wrote, by path
-    std::uint32_t fileFailure = 0;                    // the error every WriteOutputFile fails with
-    std::vector<std::uint32_t> fileTimes;             // the time each WriteOutputFile was given
+    std::map<std::u16string, std::u16string> files;  // what Replace wrote, by path
+    std::uint32_t fileFailure = 0;                    // the error every Replace fails with
+    std::vector<std::uint32_t> fileTimes;             // the time each Replace was given
     std::uint32_t spentAtStart = 0;                   // the clock: ms from the process's creation
     std::uint32_t ticks = 0;                          // the tick count, still
 };

@@ -22,7 +22,7 @@ TEST(FolderRequest, CarriesEveryPathExactly) {
         {u"C:\\Aspen\\GUI"},
         {u"\\\\srv\\aspen\\GUI", u"", u"C:\\Program Files (x86)\\\u7528\\\U0001F600",
          std::u16string(u"a\0b", 3), std::u16string(1, char16_t(0xD800)) + u"\uFFFF"},
-        {std::u16string(kLongestQueriedPath, u'x')},
+        {std::u16string(kLongestPathUnits, u'x')},
         std::vector<std::u16string>(1100, u"C:\\A"),
     };
     for (const auto& paths : requests) {
@@ -49,10 +49,10 @@ TEST(FolderRequest, RefusesAnythingButOneWholeRequestWithinItsBounds) {
         {"a path more than counted", one + Number(0)},
         {"fewer paths than counted", "TLQ1" + Number(3) + one.substr(8)},
         {"more paths counted than the bytes hold", "TLQ1" + Number(0xFFFFFFFF) + Number(0)},
-        {"a path too long", "TLQ1" + Number(1) + Number(kLongestQueriedPath + 1) +
-                                std::string(2 * (kLongestQueriedPath + 1), 'x')},
+        {"a path too long", "TLQ1" + Number(1) + Number(kLongestPathUnits + 1) +
+                                std::string(2 * (kLongestPathUnits + 1), 'x')},
         {"a length past the end", "TLQ1" + Number(1) + Number(0xFFFFFFFF)},
-        {"a report file request", EncodeOutputFileRequest({1, 2, u"C:\\r.txt", u"report"})},
+        {"a report file request", EncodeOutputFileRequest({1, u"C:\\r.txt", u"report"})},
     };
     for (const auto& c : cases) EXPECT_FALSE(DecodeFolderRequest(c.bytes)) << c.what;
 }
@@ -76,24 +76,25 @@ TEST(FolderAnswer, RoundTripsEveryField) {
 
 TEST(OutputFileRequest, CarriesTheTimeThePathAndTheReportExactly) {
     const OutputFileRequest requests[] = {
-        {0, 0, u"", u""},
-        {0xFFFFFFF0, 300, u"C:\\col\\tallisk.prom", u"tallisk_unknown_records 0\n"},
-        {42, 0xFFFFFFFF, std::u16string(kLongestQueriedPath, u'p'), std::u16string(100000, u'\u00e9')},
+        {0, u"", u""},
+        {0xFFFFFFF0, u"C:\\col\\tallisk.prom", u"tallisk_unknown_records 0\n"},
+        {0xFFFFFFFF, std::u16string(kLongestPathUnits, u'p'), std::u16string(100000, u'\u00e9')},
     };
     for (const OutputFileRequest& request : requests) {
         const auto back = DecodeOutputFileRequest(EncodeOutputFileRequest(request));
         ASSERT_TRUE(back);
-        EXPECT_EQ(back->sentAt, request.sentAt);
-        EXPECT_EQ(back->allowed, request.allowed);
+        EXPECT_EQ(back->endTick, request.endTick);
         EXPECT_EQ(back->path, request.path);
         EXPECT_EQ(back->report, request.report);
     }
-    const std::string one = EncodeOutputFileRequest({1, 2, u"C:\\r", u"x"});
-    EXPECT_EQ(one, "TLW1" + Number(1) + Number(2) + Number(4) + std::string("C\0:\0\\\0r\0", 8) + Number(1) +
+    const std::string one = EncodeOutputFileRequest({0x04030201, u"C:\\r", u"x"});
+    EXPECT_EQ(one, "TLW2" + std::string("\x01\x02\x03\x04", 4) + Number(4) + std::string("C\0:\0\\\0r\0", 8) + Number(1) +
                        std::string("x\0", 2));
     for (const std::string& bad : {one.substr(0, one.size() - 1), one + "x", "TLQ1" + one.substr(4),
                                    EncodeFolderRequest({u"C:\\r"}),
-                                   "TLW1" + Number(1) + Number(2) + Number(kLongestQueriedPath + 1)}) {
+                                   "TLW2" + Number(1) + Number(kLongestPathUnits + 1),
+                                   "TLW1" + Number(1) + Number(2) + Number(4) + std::string("C\0:\0\\\0r\0", 8) +
+                                       Number(1) + std::string("x\0", 2)}) {
         EXPECT_FALSE(DecodeOutputFileRequest(bad)) << bad.size();
     }
 

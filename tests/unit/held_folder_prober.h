@@ -38,7 +38,8 @@ public:
         changed_.wait(lock, [this] { return waiting_; });
     }
 
-    FolderAnswers Ask(const std::vector<std::u16string>& paths, std::uint32_t millisecondsLeft) override {
+    FolderAnswers Ask(const std::vector<std::u16string>& paths, const Deadline& deadline) override {
+        const std::uint32_t millisecondsLeft = deadline.MillisecondsLeft();
         std::unique_lock<std::mutex> lock(mutex_);
         batches_.push_back(paths);
         deadlines_.push_back(millisecondsLeft);

@@ -9,7 +9,7 @@
 #include "formats/nagios_line.h"
 #include "formats/output_format.h"
 #include "inspections.h"
-#include "run/run_outcome.h"
+#include "model/run_outcome.h"
 #include "utf8.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "one_line_text.h"
+#include "text/line_rules.h"
 
 TEST(ShownInReport, ReplacesLineBreakingCharactersAndNothingElse) {
     EXPECT_EQ(ShownInReport(u"C:\\a\r\nb\tc\x1b\x7f"), u"C:\\a\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFD");

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/format_table.h"
 #include "formats/output_format.h"
 #include "inspections.h"
 #include "run/check_run.h"
-#include "run/run_outcome.h"
+#include "model/run_outcome.h"
 #include "utf8.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "installed_record.h"
 #include "release_catalogue.h"
 #include "release_check.h"
-#include "setup_records.h"
+#include "records/setup_records.h"
 #include "utf8.h"
 #include "windows_error_codes.h"
 
@@ -190,7 +190,7 @@ TEST(InspectSetupRecord, TellsWhereTheRecordIsFromTheStatusOfEachOpen) {
         FakeSystemAccess machine;
         if (c.singleView) machine.SetSingleView();
         c.place(machine, destinations, product);
-        const ReleaseInspection inspection = InspectSetupRecord(u"7.2", 240, machine);
+        const ReleaseInspection inspection = InspectSetupRecord(u"7.2", 240, machine, FolderQueries::AskNow);
         EXPECT_EQ(inspection.record, c.record) << c.what;
         EXPECT_EQ(inspection.recordError, c.error) << c.what;
         EXPECT_EQ(inspection.keyOpened, c.record == RecordState::Present) << c.what;
@@ -207,7 +207,7 @@ TEST(InspectSetupRecord, ReadsTheValuesFromThe32BitViewOnly) {
     SetStringValue(machine, 240, u"APRSYS240_ENG", u"C:\\In64", RegView::Bits64);
     machine.SetAttributes(u"C:\\In32", kDirectoryAttribute);
     machine.SetAttributes(u"C:\\In64", kDirectoryAttribute);
-    const ReleaseInspection inspection = InspectSetupRecord(u"7.2", 240, machine);
+    const ReleaseInspection inspection = InspectSetupRecord(u"7.2", 240, machine, FolderQueries::AskNow);
     EXPECT_EQ(inspection.record, RecordState::Present);
     EXPECT_EQ(inspection.values[1].path, u"C:\\In32");
     EXPECT_EQ(ToUtf8(FormatReport(inspection)), ToUtf8(FormatReport(InspectRelease(u"7.2", 240, machine))));

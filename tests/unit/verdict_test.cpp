@@ -2,6 +2,7 @@
 // anything not checked, which outranks ok.
 #include <gtest/gtest.h>
 
+#include "formats/format_table.h"
 #include "console_runs.h"
 #include "run/check_run.h"
 #include "fake_console_host.h"
@@ -9,7 +10,8 @@
 #include "formats/output_format.h"
 #include "inspections.h"
 #include "report_text.h"
-#include "run/run_outcome.h"
+#include "utf8.h"
+#include "model/run_outcome.h"
 #include "run/tool_run.h"
 #include "utf8.h"
 

@@ -29,14 +29,12 @@ public:
 
     // The executable's file name without its extension.
     const WideString& Name() const { return name_; }
-    HINSTANCE Instance() const { return instance_; }
     // The module that supplies dialogs, icons and strings.
     HINSTANCE ResourceInstance() const;
 
-    // Records where per-user settings would live. Nothing is read or written.
+    // Records where per-user settings would live, as start-up requires.
+    // Nothing is read or written there.
     void SetRegistryKey(const wchar_t* company);
-    const WideString& RegistryKey() const { return registryKey_; }
-    const WideString& ProfileName() const { return profileName_; }
 
     Dialog* MainWindow() const { return mainWindow_; }
     void SetMainWindow(Dialog* window) { mainWindow_ = window; }

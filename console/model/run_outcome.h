@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "release_check.h"
-#include "run/name_list.h"
-#include "setup_records.h"
+#include "model/name_list.h"
+#include "records/setup_records.h"
 
 struct RunOutcome {
     std::vector<ReleaseInspection> inspections;  // the releases checked, in catalogue order

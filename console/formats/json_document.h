@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "release_check.h"
-#include "setup_records.h"
+#include "records/setup_records.h"
+
+// Whether any of the releases has a problem line in its block: the
+// document's "problems".
+bool AnyProblem(const std::vector<ReleaseInspection>& inspections);
 
 // "ok", "not found" or "not a directory".
 const char* ValueStateName(ValueState state);

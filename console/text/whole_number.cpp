@@ -1,4 +1,4 @@
-#include "whole_number.h"
+#include "text/whole_number.h"
 
 std::optional<std::uint32_t> WholeNumber(std::u16string_view text, std::uint32_t highest) {
     if (text.empty()) return std::nullopt;

@@ -1,11 +1,19 @@
-#include "release_json.h"
+#include "formats/json_document.h"
 
 #include <initializer_list>
 #include <iterator>
 
-#include "joined_text.h"
+#include "text/joined_text.h"
+#include "line_end.h"
 #include "release_catalogue.h"
 #include "report_text.h"
+
+bool AnyProblem(const std::vector<ReleaseInspection>& inspections) {
+    for (const ReleaseInspection& inspection : inspections) {
+        if (inspection.HasProblem()) return true;
+    }
+    return false;
+}
 
 const char* ValueStateName(ValueState state) {
     switch (state) {
@@ -80,7 +88,6 @@ const char* KnownRegistryTypeName(std::uint32_t type) {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
@@ -161,7 +168,7 @@ void AppendRelease(std::u16string& out, const ReleaseInspection& inspection) {
     for (std::size_t i = 0; i < inspection.values.size(); ++i) {
         AppendValue(out, inspection.values[i]);
         if (i + 1 < inspection.values.size()) out += u',';
-        Put(out, {kLineEnd});
+        Put(out, {kAsciiLineEnd});
     }
     Put(out, {"      ]\r\n    }"});
 }
@@ -202,7 +209,7 @@ std::u16string ReleasesJsonText(const JsonHeader& header, const std::vector<Rele
     for (std::size_t i = 0; i < inspections.size(); ++i) {
         AppendRelease(out, inspections[i]);
         if (i + 1 < inspections.size()) out += u',';
-        Put(out, {kLineEnd});
+        Put(out, {kAsciiLineEnd});
     }
     Put(out, {"  ],\r\n  \"recordList\": {\"state\": \"", RecordListStateName(header.recordList), "\""});
     if (header.recordList == RecordList::Unreadable) {
@@ -213,7 +220,7 @@ std::u16string ReleasesJsonText(const JsonHeader& header, const std::vector<Rele
     for (std::size_t i = 0; i < unknownRecords.size(); ++i) {
         AppendUnknownRecord(out, unknownRecords[i]);
         if (i + 1 < unknownRecords.size()) out += u',';
-        Put(out, {kLineEnd});
+        Put(out, {kAsciiLineEnd});
     }
     Put(out, {"  ]\r\n}\r\n"});
     return out;

@@ -11,12 +11,13 @@
 
 class NameList {
 public:
-    // Wording between names.
-    void Say(std::u16string_view words) { text_.append(words); }
-    // One name, with any wording that belongs to it alone.
-    void Name(std::u16string_view name);
+    // Wording between names; the names after it start a list of their own.
+    void Say(std::u16string_view words);
+    // One name of a list, after the list's separator unless it is the first.
+    void Listed(std::u16string_view name);
     // Wording that opens a list in parentheses ("3 folder queries got no
-    // answer in time ("), and its end: a cut inside the list still closes it.
+    // answer in time ("), itself a part of the list around it, and its end:
+    // a cut inside the list still closes it.
     void OpenList(std::u16string_view words);
     void CloseList();
 
@@ -27,13 +28,18 @@ public:
     std::u16string Within(std::size_t maxBytes) const;
 
 private:
-    std::u16string text_;
-    // Where the text may end: after each name, as its length times two,
-    // plus one inside a list.
-    std::vector<std::size_t> cuts_;
-    bool inList_ = false;
-};
+    // Where the text may end: after a name, and whether that is inside a
+    // list's parentheses.
+    struct Cut {
+        std::size_t at;
+        bool inList;
+    };
 
-// The longest front of text, in whole characters, whose UTF-8 takes at most
-// maxBytes.
-std::u16string_view Utf8Front(std::u16string_view text, std::size_t maxBytes);
+    void Separate();
+
+    std::u16string text_;
+    std::vector<Cut> cuts_;
+    bool inList_ = false;
+    bool outerStarted_ = false;  // a name or list already stands in the outer list
+    bool innerStarted_ = false;  // a name already stands in the list in parentheses
+};

@@ -1,16 +1,9 @@
-#include "run/run_outcome.h"
+#include "model/run_outcome.h"
 
-#include "joined_text.h"
+#include "cause_words.h"
+#include "records/setup_records.h"
+#include "text/joined_text.h"
 #include "release_catalogue.h"
-
-namespace {
-
-void AppendPart(std::u16string& text, std::u16string_view part) {
-    if (!text.empty()) text.append(u", ");
-    text.append(part);
-}
-
-}  // namespace
 
 std::size_t RunOutcome::ReleasesWithProblem() const {
     std::size_t count = 0;
@@ -54,40 +47,25 @@ std::optional<std::uint32_t> HelperStartError(const RunOutcome& outcome) {
 }
 
 void NameNotChecked(const RunOutcome& outcome, NameList& list) {
-    bool first = true;
-    const auto separate = [&] {
-        if (!first) list.Say(u", ");
-        first = false;
-    };
     if (const std::size_t count = outcome.ValuesNotChecked()) {
-        separate();
-        const std::u16string queries = CountedText(count, u"folder query", u"folder queries");
+        const std::u16string queries = CountedText(count, kFolderQuery, kFolderQueries);
         // A run asks one helper: either every value left unchecked got no
         // answer in time, or the helper could not start and none was asked.
         const std::optional<std::uint32_t> notStarted = HelperStartError(outcome);
-        list.OpenList(notStarted ? Joined({u"the folder helper could not start (error ", DecimalText(*notStarted),
-                                           u"): ", queries, u" not made ("})
-                                 : Joined({queries, u" got no answer in time ("}));
-        bool firstName = true;
+        list.OpenList(notStarted ? Worded(WordsFor(Cause::HelperNotStarted).summary, {DecimalText(*notStarted), queries})
+                                 : Worded(WordsFor(Cause::NoAnswerInTime).summary, {{}, queries}));
         for (const ReleaseInspection& inspection : outcome.inspections) {
             for (const ValueInspection& value : inspection.values) {
-                if (value.state != ValueState::NotChecked) continue;
-                if (!firstName) list.Say(u", ");
-                firstName = false;
-                list.Name(Joined({inspection.label, u": ", value.name}));
+                if (value.state == ValueState::NotChecked) list.Listed(Joined({inspection.label, u": ", value.name}));
             }
         }
         list.CloseList();
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        separate();
-        list.Name(Joined({u"setup record ", ProductKeyName(record.code), u" (", DecimalText(record.view),
-                          u"-bit view) of a release this tool does not know"}));
+        list.Listed(Worded(WordsFor(Cause::UnknownRelease).summary, {ProductKeyName(record.code), DecimalText(record.view)}));
     }
     if (outcome.recordListError) {
-        separate();
-        list.Name(Joined({u"the list of setup records could not be read (error ", DecimalText(*outcome.recordListError),
-                          u")"}));
+        list.Listed(Worded(WordsFor(Cause::RecordListUnreadable).summary, {{}, DecimalText(*outcome.recordListError)}));
     }
 }
 
@@ -100,7 +78,7 @@ std::u16string NotCheckedSummary(const RunOutcome& outcome) {
 std::u16string ProblemSummary(const RunOutcome& outcome) {
     std::u16string labels;
     for (const ReleaseInspection& inspection : outcome.inspections) {
-        if (inspection.HasProblem()) AppendPart(labels, inspection.label);
+        if (inspection.HasProblem()) AppendListed(labels, inspection.label);
     }
     const std::size_t checked = outcome.inspections.size();
     return Joined({u"problems found in ", DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())), u" of ",

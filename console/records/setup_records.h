@@ -66,4 +66,4 @@ RecordListing ListSetupRecords(const SystemAccess& system);
 // record that is elsewhere, incomplete or unreadable from one that is not
 // there. folders tells when its folders are asked about (release_check.h).
 ReleaseInspection InspectSetupRecord(std::u16string_view label, std::int32_t code, const SystemAccess& system,
-                                     FolderQueries folders = FolderQueries::AskNow);
+                                     FolderQueries folders);

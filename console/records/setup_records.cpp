@@ -1,8 +1,9 @@
-#include "setup_records.h"
+#include "records/setup_records.h"
 
-#include "joined_text.h"
+#include "cause_words.h"
+#include "text/joined_text.h"
 #include "release_catalogue.h"
-#include "whole_number.h"
+#include "text/whole_number.h"
 #include "windows_error_codes.h"
 
 namespace {
@@ -60,15 +61,15 @@ const char* RecordStateName(RecordState state) {
     case RecordState::Present:
         return "present";
     case RecordState::Absent:
-        return "absent";
+        return WordsFor(Cause::RecordAbsent).json.data();
     case RecordState::Incomplete:
-        return "incomplete";
+        return WordsFor(Cause::RecordIncomplete).json.data();
     case RecordState::Only64BitView:
-        return "64-bit view only";
+        return WordsFor(Cause::RecordOnly64BitView).json.data();
     case RecordState::Unreadable:
-        return "unreadable";
+        break;
     }
-    return "unreadable";
+    return WordsFor(Cause::RecordUnreadable).json.data();
 }
 
 RecordListing ListSetupRecords(const SystemAccess& system) {

@@ -1,0 +1,26 @@
+#include "helper/win32_report_file.h"
+
+#include <windows.h>
+
+#include "helper/folder_query_protocol.h"
+#include "helper/win32_helper_conversation.h"
+#include "host/output_file.h"
+#include "host/win32_handles.h"
+#include "host/windows_paths.h"
+
+std::uint32_t Win32ReportFile::Replace(const std::u16string& path, std::u16string_view text,
+                                       const Deadline& deadline) {
+    // The helper works in another folder: a relative name is made full here.
+    std::u16string full(kLongestPathBufferUnits, u'\0');
+    const DWORD length = GetFullPathNameW(reinterpret_cast<const wchar_t*>(path.c_str()), kLongestPathBufferUnits,
+                                          reinterpret_cast<wchar_t*>(full.data()), nullptr);
+    if (length == 0) return LastError();
+    if (length >= kLongestPathBufferUnits) return ERROR_FILENAME_EXCED_RANGE;
+    full.resize(length);
+    const HelperReply reply =
+        AskHelper(EncodeOutputFileRequest({deadline.EndTick(Allowance::OutputFileInHelper), std::move(full),
+                                           std::u16string(text)}),
+                  kOutputFileAnswerBytes, deadline, Allowance::OutputFile);
+    if (reply.notStarted != 0) return reply.notStarted;
+    return DecodeOutputFileAnswer(reply.answer).value_or(kErrorNotWithinDeadline);
+}
