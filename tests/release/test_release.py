@@ -291,7 +291,7 @@ class PackageLayout(ReleaseTestCase):
                        'Get-FileHash', 'certutil -hashfile', 'Get-AuthenticodeSignature', '"problems"',
                        f'tallisk-{VERSION}.zip.sha256', 'Deploying', '*S-1-5-18', '*S-1-5-32-544', '*S-1-5-32-545',
                        'C:\\ProgramData\\Tallisk', '--output', 'psexec', 'mapped', 'second hop',
-                       'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt'):
+                       'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', 'Security: --folder-helper'):
             self.assertIn(needed, words)
         self.assertNotIn('@', words, 'a placeholder was left unfilled')
         # What it no longer may claim.
