@@ -5,14 +5,15 @@
 #                       programs the tests run as 32-bit builds) and
 #                       build/win-x86_64 (tests)
 #   build.sh native     the same plus build/native
-#   build.sh release SOURCE
-#                       only the two release exes of the sources in SOURCE
-#                       (release.sh gives it the commit's files), in
-#                       build/release/win-i686, a tree configured from
-#                       scratch on every call, so that no setting or object
-#                       of an earlier build can reach a release
+#   build.sh release SOURCE TREE
+#                       only the two release exes of the sources in SOURCE,
+#                       in TREE, a tree configured from scratch on every
+#                       call, so that no setting or object of an earlier
+#                       build can reach a release (release.sh runs the
+#                       copy of this script in the commit's files it gives
+#                       as SOURCE, and names build/release/win-i686 of the
+#                       checkout as TREE)
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
 source=.
 configure() {  # dir, extra cmake arguments...
@@ -20,15 +21,19 @@ configure() {  # dir, extra cmake arguments...
     [ -f "$dir/build.ninja" ] || cmake -S "$source" -B "$dir" -G Ninja -DTALLISK_WERROR=ON "$@" >/dev/null
 }
 
+# Both folders as the caller names them, before any change of directory:
+# this script may be a copy inside SOURCE, away from the checkout.
 if [ "${1:-}" = release ]; then
-    [ $# = 2 ] && [ -f "$2/CMakeLists.txt" ] || { echo "usage: scripts/build.sh release SOURCE" >&2; exit 2; }
-    source=$2
-    tree=build/release/win-i686
+    [ $# = 3 ] && [ -f "$2/CMakeLists.txt" ] || { echo "usage: scripts/build.sh release SOURCE TREE" >&2; exit 2; }
+    source=$(realpath "$2")
+    tree=$(realpath -m "$3")
     rm -rf "$tree"
     configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release
     ninja --quiet -C "$tree" Tallisk tallisk-check || { echo "build failed in $tree" >&2; exit 1; }
     exit 0
 fi
+
+cd "$(dirname "$0")/.."
 configure build/win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
 configure build/win-x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 if [ "${1:-}" = native ]; then

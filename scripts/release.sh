@@ -12,11 +12,13 @@
 # Everything packed comes from the commit itself (git archive HEAD, extracted
 # into a temporary folder): the version console/identity/version.h writes there, the
 # text files, and the exes, built from those sources in a tree configured
-# from scratch. docs/changes.txt must open with the version, and the
-# checkout must have no uncommitted changes. With --sign, the password is
-# proven to open the PKCS#12 file, and the time-stamp authority to answer,
-# before anything is built. A failure ends with one line on stderr and
-# leaves no package in dist/.
+# from scratch; so do the scripts it runs (install-deps.sh, build.sh, the
+# time-stamp probe and the packer): only this script is the work tree's.
+# docs/changes.txt must open with the version, and the checkout must have no
+# uncommitted changes. With --sign, the password is proven to open the
+# PKCS#12 file, and the time-stamp authority to answer, before anything is
+# built. A failure ends with one line on stderr and leaves no package in
+# dist/.
 set -euo pipefail
 
 # The password leaves the environment before anything else starts, so that
@@ -113,13 +115,16 @@ if [ $sign = yes ]; then
     fi
 fi
 
-scripts/install-deps.sh build >/dev/null
-scripts/build.sh release "$source"
+# The commit's own scripts, so that a script edited in the work tree and
+# hidden from git status cannot reach the package either.
+"$source/scripts/install-deps.sh" build >/dev/null
+tree=build/release/win-i686
+"$source/scripts/build.sh" release "$source" "$PWD/$tree"
 
 stage=build/release/stage/$name
 rm -rf build/release/stage
 mkdir -p "$stage"
-cp build/release/win-i686/bin/Tallisk.exe build/release/win-i686/bin/tallisk-check.exe "$stage/"
+cp "$tree/bin/Tallisk.exe" "$tree/bin/tallisk-check.exe" "$stage/"
 
 sign_exe() {  # file name in the stage
     local log=build/release/sign.log

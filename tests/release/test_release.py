@@ -6,11 +6,11 @@ no build tree) and committed in each copy, once at a path with a space in
 it, and each copy builds its release from scratch, at a different time, in
 a time zone a day apart from the other's, with another locale and umask;
 the second over a stale release build tree, with another python3 first on
-its PATH, and with three changes git status does not show (an edit hidden
-by skip-worktree, one hidden by assume-unchanged, a file hidden by
-.git/info/exclude), each of which would change the package or break its
-build if it were built. The two exes and the two zips must be the same
-bytes. The package is then
+its PATH, and with four changes git status does not show (edits hidden by
+skip-worktree in the licence and in the build script, one hidden by
+assume-unchanged, a file hidden by .git/info/exclude), each of which would
+change the package or break its build if it were built, packed or run. The
+two exes and the two zips must be the same bytes. The package is then
 read back: its one folder, the entries' order, times, attributes and
 storage, the text files' ASCII CR LF lines, SHA256SUMS against sha256sum
 -c, the zip's .sha256 beside it, the version against the exes' version
@@ -117,14 +117,22 @@ def copy_checkout(dest):
 
 def hide_changes(checkout):
     """Changes to the committed checkout that git status does not show, each
-    of which would change the package, or break its build, if it were built
-    or packed: an edit of the licence hidden by skip-worktree, a dialog
+    of which would change the package, or break its build, if it were built,
+    packed or run: edits hidden by skip-worktree of the licence and of the
+    build script (its release build appends to tallisk-check.exe), a dialog
     source that no longer compiles hidden by assume-unchanged, and a header
     that would shadow check/'s for the dialog's sources, untracked and
     hidden by .git/info/exclude."""
     licence = checkout / 'LICENSE.txt'
     licence.write_text(licence.read_text() + 'An edit git status does not show.\n')
-    git(checkout, 'update-index', '--skip-worktree', 'LICENSE.txt')
+    build = checkout / 'scripts' / 'build.sh'
+    script = build.read_text()
+    start = 'set -euo pipefail\n'
+    if start not in script:
+        raise AssertionError(f'{build} has no line "{start.strip()}" to plant the hidden edit after')
+    build.write_text(script.replace(start, start + '[ "${1:-}" != release ] || '
+                                    'trap \'echo "a hidden edit ran" >>"$3/bin/tallisk-check.exe"\' EXIT\n', 1))
+    git(checkout, 'update-index', '--skip-worktree', 'LICENSE.txt', 'scripts/build.sh')
     source = checkout / 'ui' / 'tallisk_app.cpp'
     source.write_text(source.read_text() + '\n#error an edit git status does not show was built\n')
     git(checkout, 'update-index', '--assume-unchanged', 'ui/tallisk_app.cpp')
@@ -283,7 +291,7 @@ class PackageLayout(ReleaseTestCase):
                        'Get-FileHash', 'certutil -hashfile', 'Get-AuthenticodeSignature', '"problems"',
                        f'tallisk-{VERSION}.zip.sha256', 'Deploying', '*S-1-5-18', '*S-1-5-32-544', '*S-1-5-32-545',
                        'C:\\ProgramData\\Tallisk', '--output', 'psexec', 'mapped', 'second hop',
-                       'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt'):
+                       'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', 'Security: --folder-helper'):
             self.assertIn(needed, words)
         self.assertNotIn('@', words, 'a placeholder was left unfilled')
         # What it no longer may claim.
@@ -531,8 +539,8 @@ class Signing(ReleaseTestCase):
         clone = self.scratch_clone()
         built = shlex.quote(str(self.first() / RELEASE_BIN))
         (clone / 'scripts' / 'build.sh').write_text(
-            '#!/bin/sh\nset -e\n'
-            f'mkdir -p {RELEASE_BIN}\ncp {built}/Tallisk.exe {built}/tallisk-check.exe {RELEASE_BIN}/\n')
+            '#!/bin/sh\nset -e\n'  # called as: build.sh release SOURCE TREE
+            f'mkdir -p "$3/bin"\ncp {built}/Tallisk.exe {built}/tallisk-check.exe "$3/bin/"\n')
         git(clone, 'commit', '-q', '-am', 'a build script that places exes built before')
         return clone
 
