@@ -10,6 +10,9 @@ option does in prose; the table below says what each must then print. A
 tallisk-check line in README.txt that this suite does not run fails it, and
 so does an entry here for a line README.txt no longer shows.
 
+Its table of the output forms is held to what each form prints: every line
+end CR LF, or every one LF.
+
 What README.txt says about finding a later release's code is followed here
 too: the "unknownRecords" it quotes is what the run it gives for that prints
 for the record placed here, whose code its --release examples use.
@@ -177,6 +180,20 @@ class ReadmeConsoleLines(unittest.TestCase):
         match = re.search(r'^ +"unknownRecords": (\[\n(?: .*\n)*? +\])\n', text, re.MULTILINE)
         self.assertIsNotNone(match, 'README.txt quotes no "unknownRecords"')
         return json.loads(match.group(1))
+
+    def test_each_form_ends_its_lines_as_the_table_of_forms_says(self):
+        rows = re.findall(r'^ {4}(text \(the default\)|--json|--format \w+) +(CR LF|LF) ',
+                          README.read_text(encoding='ascii'), re.MULTILINE)
+        self.assertEqual(sorted(form for form, _ in rows),
+                         sorted(['text (the default)', '--json', '--format nagios', '--format prometheus',
+                                 '--format junit']))
+        for form, ends in rows:
+            with self.subTest(form=form):
+                stdout = self.session.run(CHECK64, *([] if form.startswith('text') else form.split())).stdout
+                line_ends = re.findall(rb'\r?\n', stdout)
+                self.assertTrue(stdout.endswith(b'\n') and line_ends, stdout)
+                self.assertEqual(set(line_ends), {b'\r\n' if ends == 'CR LF' else b'\n'}, stdout)
+                self.assertNotIn(b'\r', stdout.replace(b'\r\n', b''))
 
     def test_every_line_is_run(self):
         stated = [command for command, result in readme_lines() if CHECKS.match(result) or USAGE_ERROR.match(result)]
