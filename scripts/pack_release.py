@@ -6,9 +6,10 @@
 STAGE holds Tallisk.exe and tallisk-check.exe. The text files are written
 beside them from their sources (README.txt from docs/release-readme.txt with
 the version filled in, CHANGES.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt and
-the JSON Schema of tallisk-check's --json document), as ASCII with CR LF
-line ends, then SHA256SUMS over all seven, in sha256sum's format. The zip
-holds the one folder named like STAGE with those eight files, in a fixed order, each stored as it is (not compressed, so the bytes
+the JSON Schema of tallisk-check's --json document and the Prometheus alert
+rules), as ASCII with CR LF line ends, then SHA256SUMS over all eight, in
+sha256sum's format. The zip holds the one folder named like STAGE with
+those nine files, in a fixed order, each stored as it is (not compressed, so the bytes
 depend on no compressor), with the same time stamp and plain attributes, so
 that it depends on the files' bytes alone: not on when, where or by whom it
 was made.
@@ -29,6 +30,7 @@ TEXTS = {
     'LICENSE.txt': REPO / 'LICENSE.txt',
     'THIRD-PARTY-NOTICES.txt': REPO / 'docs' / 'third-party-notices.txt',
     'tallisk-check.schema.json': REPO / 'docs' / 'tallisk-check.schema.json',
+    'tallisk-alerts.yml': REPO / 'docs' / 'tallisk-alerts.yml',
 }
 SUMMED = sorted(PROGRAMS + list(TEXTS))
 ENTRIES = PROGRAMS + list(TEXTS) + ['SHA256SUMS']
