@@ -5,8 +5,9 @@
 #   2 beside      the Windows-side suites under Wine but the deadline suite
 #     Wine        (mostly waiting on Wine), and beside them: the native tree,
 #                 its unit tests and five bounded fuzz runs (ctest, side by
-#                 side) with the Python checks and the checks of the built
-#                 executables, then the release test (the release built from
+#                 side) with the Python checks, the checks of the built
+#                 executables and the alert rules' promtool tests, then the
+#                 release test (the release built from
 #                 scratch in two copies compared byte for byte, and signed)
 #   3 alone       the deadline suite, then a quick benchmark run: both time
 #                 what they run, so nothing else runs beside them
@@ -107,6 +108,8 @@ part check_pe_64 python3 tests/release/check_pe.py build/win-x86_64/bin/Tallisk.
 # and those of the third-party notices check (the release test runs it).
 part check_xp python3 tests/release/check_xp.py build/win-i686/bin/Tallisk.exe build/win-i686/bin/tallisk-check.exe
 part check_tests python3 -m unittest discover -s tests/release -p 'test_check_*.py'
+# The shipped Prometheus alert rules: promtool check rules and test rules.
+part alert_rules python3 -m unittest discover -s tests/alerts -p 'test_*.py'
 part bench_tests python3 -m unittest discover -s tests/wine/bench -p 'test_*.py'
 awaited ctest
 part release python3 tests/release/test_release.py

@@ -18,8 +18,8 @@ blocks and CHANGES.txt, and the third-party notices against the link maps
 of the release build. A checkout with uncommitted changes, or a version
 that CHANGES.txt does not open with, gives one line and no zip.
 
-Deploying: the scheduled task's command, as the packed README.txt gives it
-inside schtasks /tr, runs through Wine's cmd with the released
+Deploying: the scheduled task's command, as the packed task definition
+gives it (and README.txt shows it), runs through Wine's cmd with the released
 tallisk-check.exe in C:\\Program Files\\Tallisk and writes its result to
 C:\\Program Files\\Tallisk\\results; the same command unquoted fails and writes
 nothing. (icacls and schtasks only pretend under Wine: not run here.)
@@ -69,7 +69,7 @@ import pe_image  # noqa: E402
 from check_notices import linked_from_outside  # noqa: E402
 from release_version import release_version  # noqa: E402
 from local_tsa import LocalTimeStampAuthority, self_signed_certificate  # noqa: E402
-from windows_argv import windows_argv  # noqa: E402
+from task_definitions import command, parse  # noqa: E402
 from wine_session import WineSession, wine_command  # noqa: E402
 from sample_fixture import PlacedSample  # noqa: E402
 # As a module, so that this file's test run does not pick up its tests too.
@@ -77,7 +77,11 @@ import test_console  # noqa: E402
 
 WORK = REPO / 'build' / 'release-test'
 PROGRAMS = ['Tallisk.exe', 'tallisk-check.exe']
-TEXTS = ['README.txt', 'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', 'tallisk-check.schema.json']
+TEXTS = ['README.txt', 'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', 'tallisk-check.schema.json',
+         'tallisk-alerts.yml']
+# The one exception to ASCII: Task Scheduler XML, UTF-16 with its byte
+# order mark, as schtasks /create /xml reads it.
+TASKS = ['tallisk-check-task.xml', 'tallisk-metrics-task.xml']
 # Where release.sh builds the exes it packs, in a checkout.
 RELEASE_BIN = Path('build') / 'release' / 'win-i686' / 'bin'
 # (folder, TZ, LC_ALL, umask): 26 hours apart, so the two builds fall on
@@ -260,10 +264,10 @@ class PackageLayout(ReleaseTestCase):
         self.package = zipfile.ZipFile(io.BytesIO(self.zips[COPIES[0][0]]))
         self.addCleanup(self.package.close)
 
-    def test_one_folder_with_eight_files_in_fixed_order_times_attributes_and_storage(self):
+    def test_one_folder_with_eleven_files_in_fixed_order_times_attributes_and_storage(self):
         infos = self.package.infolist()
         self.assertEqual([i.filename for i in infos],
-                         [f'{FOLDER}/'] + [f'{FOLDER}/{name}' for name in PROGRAMS + TEXTS + ['SHA256SUMS']])
+                         [f'{FOLDER}/'] + [f'{FOLDER}/{name}' for name in PROGRAMS + TEXTS + TASKS + ['SHA256SUMS']])
         for info in infos:
             with self.subTest(entry=info.filename):
                 self.assertEqual(info.date_time, (1980, 1, 1, 0, 0, 0))
@@ -274,14 +278,21 @@ class PackageLayout(ReleaseTestCase):
                 self.assertEqual(info.compress_type, zipfile.ZIP_STORED)
         self.assertIsNone(self.package.testzip())
 
-    def test_text_files_are_ascii_with_cr_lf_line_ends(self):
-        for name in TEXTS:
+    def test_text_files_are_ascii_with_cr_lf_line_ends_but_the_tasks_utf16(self):
+        for name in TEXTS + TASKS:
             with self.subTest(file=name):
-                text = self.package.read(f'{FOLDER}/{name}')
+                data = self.package.read(f'{FOLDER}/{name}')
+                if name in TASKS:
+                    self.assertTrue(data.startswith(b'\xff\xfe'), 'no UTF-16 little-endian byte order mark')
+                    text = data[2:].decode('utf-16-le')
+                    self.assertTrue(text.startswith('<?xml version="1.0" encoding="UTF-16"?>'))
+                    text = text.encode('ascii')
+                else:
+                    text = data
+                    text.decode('ascii')
                 self.assertTrue(text.endswith(b'\r\n'))
                 self.assertEqual(text.count(b'\n'), text.count(b'\r\n'), 'a line ends in a bare LF')
                 self.assertEqual(text.count(b'\r'), text.count(b'\r\n'), 'a line ends in a bare CR')
-                text.decode('ascii')
                 self.assertNotIn(b'@VERSION@', text, 'a placeholder was left unfilled')
 
     def test_readme_tells_the_windows_user_what_they_need(self):
@@ -312,12 +323,12 @@ class PackageLayout(ReleaseTestCase):
         numbers = [tuple(map(int, v.split('.'))) for v in versions]
         self.assertEqual(numbers, sorted(numbers, reverse=True), 'not newest first')
 
-    def test_sha256sums_checks_the_other_seven_files(self):
+    def test_sha256sums_checks_the_other_ten_files(self):
         with tempfile.TemporaryDirectory(dir=WORK) as scratch:
             self.package.extractall(scratch)
             folder = Path(scratch) / FOLDER
             sums = (folder / 'SHA256SUMS').read_text()
-            self.assertEqual([line.split('  ')[1] for line in sums.splitlines()], sorted(PROGRAMS + TEXTS))
+            self.assertEqual([line.split('  ')[1] for line in sums.splitlines()], sorted(PROGRAMS + TEXTS + TASKS))
             check = subprocess.run(['sha256sum', '--check', '--strict', 'SHA256SUMS'], cwd=folder,
                                    capture_output=True, text=True, timeout=120)
             self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
@@ -634,16 +645,14 @@ class DeployingRecipe(ReleaseTestCase):
         with zipfile.ZipFile(io.BytesIO(cls.zips[COPIES[0][0]])) as package:
             cls.readme = package.read(f'{FOLDER}/README.txt').decode('ascii')
             cls.console = package.read(f'{FOLDER}/tallisk-check.exe')
+            cls.definition = package.read(f'{FOLDER}/tallisk-check-task.xml')
 
     def task_command(self):
-        """What the README's schtasks line hands to /tr, as the task will
-        run it; the README shows the same command on a line of its own."""
-        (line,) = [line.strip() for line in self.readme.splitlines()
-                   if line.strip().startswith('schtasks /create /tn "Tallisk check"') and '/ru SYSTEM' in line]
-        arguments = windows_argv(line)
-        command = arguments[arguments.index('/tr') + 1]
-        self.assertIn(command, [line.strip() for line in self.readme.splitlines()])
-        return command
+        """The command the packed task definition starts; the README shows
+        the same command on a line of its own."""
+        task = command(parse(self.definition))
+        self.assertIn(task, [line.strip() for line in self.readme.splitlines()])
+        return task
 
     def test_the_task_command_quotes_its_paths_and_writes_the_result(self):
         command = self.task_command()

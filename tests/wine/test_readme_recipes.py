@@ -6,20 +6,21 @@ Deploying: the lines of "Deploying", "Upgrading" and "Uninstalling" run
 through Wine's cmd, in order, as a batch file in an unpacked release folder
 holding the 32-bit release tallisk-check.exe, on a machine where a user has
 made C:\\ProgramData\\Tallisk first; then the scheduled task's command, as
-schtasks /tr hands it over, runs through cmd too. Nothing may be written
-into the planted folder, and the task's command may not point there.
+its shipped definition gives it, runs through cmd too. Nothing may be
+written into the planted folder, and the task's command may not point
+there.
 
 Wine's icacls and schtasks only pretend: they set no rights and schedule
 nothing. So the icacls lines and every schtasks line are checked by reading
-alone (which folder each names, /f on every schtasks /create, the task's
-command quoted), never run. What runs is every mkdir, copy, move, rmdir
-and del line (a recipe that moved a folder into place would show here what
-a move into a planted folder does) and the task's own command.
-
-Alerting: the Prometheus rules README.txt gives pass promtool check rules,
-and promtool test rules shows them firing: the stale-check rule on an old
-timestamp, and the absent() rule and the per-machine rule once the .prom
-file's series disappear, while a machine that still reports stays silent.
+alone (which folder each names, /f on every schtasks /create but XP's,
+whose schtasks has none, the task's command quoted), never run; the tasks'
+definitions (UTF-16 Task Scheduler XML, as the zip holds them) are parsed,
+and each setting the recipe promises is checked there: a start-up trigger
+with its delay, the schedule with a random delay, a missed start made up,
+runs on battery, SYSTEM; README.txt's word on how old a result can get is
+checked against them. What runs is every mkdir, copy, move, rmdir and del
+line (a recipe that moved a folder into place would show here what a move
+into a planted folder does) and the task's own command.
 """
 
 import json
@@ -28,7 +29,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import textwrap
 import unittest
 from pathlib import Path
 
@@ -40,6 +40,7 @@ from release_version import release_version  # noqa: E402
 from sample_fixture import require_built  # noqa: E402
 from wine_session import bin32, shared_session, wine_command, wow64_problem  # noqa: E402
 from windows_argv import windows_argv  # noqa: E402
+from task_definitions import NS, command, minutes, parse, shipped  # noqa: E402
 
 README = REPO / 'docs' / 'release-readme.txt'
 RELEASE_CHECK = bin32('tallisk-check.exe')
@@ -94,6 +95,15 @@ def command_lines(body):
     return commands
 
 
+# Each task, the definition its schtasks /create /xml line names, and how
+# often its schedule runs it, in minutes.
+TASKS = [('Tallisk check', 'tallisk-check-task.xml', 24 * 60),
+         ('Tallisk metrics', 'tallisk-metrics-task.xml', 60)]
+# Task Scheduler starts a missed start this long after the machine is back
+# (StartWhenAvailable's documented default delay).
+MISSED_START_DELAY = 10
+
+
 def task_command(schtasks_line):
     arguments = windows_argv(schtasks_line)
     return arguments[arguments.index('/tr') + 1]
@@ -117,12 +127,32 @@ class RecipeText(unittest.TestCase):
         cls.sections = sections(cls.text)
         cls.deploying = command_lines(cls.sections['Deploying (Windows Vista and later)'])
 
-    def test_every_task_is_created_with_f(self):
-        creates = [line for line in command_lines(self.text) if line.startswith('schtasks /create')]
-        self.assertGreaterEqual(len(creates), 3, creates)  # the daily task, the metrics task, the account
-        for line in creates:
+    def creates(self):
+        return [line for line in command_lines(self.text) if line.startswith('schtasks /create')]
+
+    def test_every_task_is_created_from_its_definition_with_f_but_on_xp(self):
+        from_xml = [line for line in self.creates() if '/xml' in line]
+        self.assertEqual(len(from_xml), 3, from_xml)  # the daily task, the metrics task, the account
+        for line in from_xml:
             with self.subTest(line=line):
-                self.assertIn(' /f', line)
+                arguments = windows_argv(line)
+                self.assertIn('/f', arguments)
+                name = arguments[arguments.index('/tn') + 1]
+                self.assertEqual(arguments[arguments.index('/xml') + 1], dict(
+                    (task, definition) for task, definition, _ in TASKS)[name])
+        # XP's schtasks has no /xml and no /f, and wants the time with seconds.
+        (xp,) = [line for line in self.creates() if '/xml' not in line]
+        arguments = windows_argv(xp)
+        self.assertNotIn('/f', arguments)
+        self.assertRegex(arguments[arguments.index('/st') + 1], r'^\d\d:\d\d:\d\d$')
+        self.assertEqual(arguments[arguments.index('/ru') + 1], 'System')
+        self.assertEqual(task_command(xp), command(parse(shipped('tallisk-check-task.xml'))))
+
+    def test_readme_shows_each_tasks_command_on_a_line_of_its_own(self):
+        lines = [line.strip() for line in self.text.splitlines()]
+        for _, definition, _ in TASKS:
+            with self.subTest(definition=definition):
+                self.assertIn(command(parse(shipped(definition))), lines)
 
     def test_nothing_is_made_where_a_user_could_have_made_it_first(self):
         # A check for the folder followed by a move leaves a window, and a
@@ -139,13 +169,10 @@ class RecipeText(unittest.TestCase):
                     self.assertTrue(words[-1].startswith(PROTECTED), line)
 
     def test_the_task_writes_into_the_folder_the_recipe_makes_and_locks(self):
-        (daily,) = [line for line in self.deploying if line.startswith('schtasks /create') and '/ru SYSTEM' in line]
-        command = task_command(daily)
-        # The README shows the task's own command on a line of its own.
-        self.assertIn(command, [line.strip() for line in self.text.splitlines()])
-        self.assertTrue(windows_argv(command)[0].startswith(PROTECTED), command)
-        self.assertNotIn('ProgramData', command)
-        results = parent(output_path(command))
+        task = command(parse(shipped('tallisk-check-task.xml')))
+        self.assertTrue(windows_argv(task)[0].startswith(PROTECTED), task)
+        self.assertNotIn('ProgramData', task)
+        results = parent(output_path(task))
         made = [cmd_words(line)[1] for line in self.deploying if line.startswith('mkdir')]
         self.assertIn(results, made)
         (lock,) = [cmd_words(line) for line in self.deploying
@@ -161,10 +188,85 @@ class RecipeText(unittest.TestCase):
         self.assertEqual(account[1], results)
 
     def test_the_metrics_go_to_the_collectors_own_folder(self):
-        (metrics,) = [line for line in command_lines(self.text) if '"Tallisk metrics"' in line
-                      and line.startswith('schtasks /create')]
-        self.assertEqual(parent(output_path(task_command(metrics))),
+        self.assertEqual(parent(output_path(command(parse(shipped('tallisk-metrics-task.xml'))))),
                          'C:\\Program Files\\windows_exporter\\textfile_inputs')
+
+
+class TaskDefinitions(unittest.TestCase):
+    """Each task as the zip ships it: run at start-up once the network is
+    up and on its schedule with a random delay, one task with both
+    triggers; a missed start made up as soon as possible; on battery too;
+    as SYSTEM. Parsed, since Wine's schtasks only pretends."""
+
+    @staticmethod
+    def tasks():
+        return [(definition, parse(shipped(definition)), period) for _, definition, period in TASKS]
+
+    def test_written_as_utf16_with_its_byte_order_mark_and_cr_lf(self):
+        for _, definition, _ in TASKS:
+            with self.subTest(definition=definition):
+                data = shipped(definition)
+                self.assertTrue(data.startswith(b'\xff\xfe'))
+                text = data[2:].decode('utf-16-le')
+                self.assertTrue(text.startswith('<?xml version="1.0" encoding="UTF-16"?>\r\n'))
+                self.assertEqual(text.count('\n'), text.count('\r\n'), 'a line ends in a bare LF')
+
+    def test_start_up_and_schedule_in_one_task(self):
+        for definition, task, period in self.tasks():
+            with self.subTest(definition=definition):
+                self.assert_start_up_and_schedule(task, period)
+
+    def assert_start_up_and_schedule(self, task, period):
+        # Task Scheduler 1.2 is Windows Vista's: no later element.
+        self.assertEqual(task.get('version'), '1.2')
+        triggers = list(task.find('t:Triggers', NS))
+        self.assertEqual(len(triggers), 2, [t.tag for t in triggers])
+        boot = task.find('t:Triggers/t:BootTrigger', NS)
+        self.assertIsNotNone(boot)
+        # Delayed, so that a run as SYSTEM finds the network up.
+        self.assertEqual(minutes(boot.findtext('t:Delay', namespaces=NS)), 5)
+        (scheduled,) = [t for t in triggers if t is not boot]
+        self.assertGreater(minutes(scheduled.findtext('t:RandomDelay', namespaces=NS)), 0)
+        self.assertEqual(self.period(scheduled), period)
+        for trigger in triggers:
+            self.assertNotEqual(trigger.findtext('t:Enabled', namespaces=NS), 'false')
+
+    def period(self, trigger):
+        if trigger.tag == f'{{{NS["t"]}}}CalendarTrigger':
+            self.assertTrue(trigger.findtext('t:StartBoundary', namespaces=NS).endswith('T07:00:00'))
+            return int(trigger.findtext('t:ScheduleByDay/t:DaysInterval', namespaces=NS)) * 24 * 60
+        self.assertEqual(trigger.tag, f'{{{NS["t"]}}}TimeTrigger')
+        # Repeated without end: no Duration.
+        self.assertIsNone(trigger.find('t:Repetition/t:Duration', NS))
+        return minutes(trigger.findtext('t:Repetition/t:Interval', namespaces=NS))
+
+    def test_catches_up_runs_on_battery_as_system(self):
+        for definition, task, _ in self.tasks():
+            with self.subTest(definition=definition):
+                self.assert_catches_up_runs_on_battery_as_system(task)
+
+    def assert_catches_up_runs_on_battery_as_system(self, task):
+        settings = task.find('t:Settings', NS)
+        for name, value in [('StartWhenAvailable', 'true'), ('DisallowStartIfOnBatteries', 'false'),
+                            ('StopIfGoingOnBatteries', 'false')]:
+            self.assertEqual(settings.findtext(f't:{name}', namespaces=NS), value, name)
+        self.assertNotEqual(settings.findtext('t:Enabled', namespaces=NS), 'false')
+        self.assertEqual(task.findtext('t:Principals/t:Principal/t:UserId', namespaces=NS), 'S-1-5-18')
+
+    def test_readme_says_how_old_a_result_can_get(self):
+        # On a machine that is on: the schedule's period and its random
+        # delay; after start-up or waking, until the start-up run or the
+        # missed start has ended.
+        words = ' '.join(README.read_text(encoding='ascii').split())
+        for definition, task, period in self.tasks():
+            scheduled = [t for t in task.find('t:Triggers', NS) if t.find('t:RandomDelay', NS) is not None]
+            hours, mins = divmod(period + minutes(scheduled[0].findtext('t:RandomDelay', namespaces=NS)), 60)
+            back = max(minutes(task.findtext('t:Triggers/t:BootTrigger/t:Delay', namespaces=NS)),
+                       MISSED_START_DELAY)
+            said = (rf'at most {hours} hours? {mins} minutes old(?: \([^)]*\))?, but for the first {back} '
+                    'minutes after start-up or waking')
+            with self.subTest(definition=definition):
+                self.assertTrue(re.search(said, words), f'README.txt does not say: {said}')
 
 
 class RecipeUnderWine(unittest.TestCase):
@@ -181,9 +283,7 @@ class RecipeUnderWine(unittest.TestCase):
         cls.steps = {name: command_lines(found[title]) for name, title in
                      [('deploy', 'Deploying (Windows Vista and later)'), ('upgrade', 'Upgrading'),
                       ('uninstall', 'Uninstalling')]}
-        (daily,) = [line for line in cls.steps['deploy'] if line.startswith('schtasks /create')
-                    and '/ru SYSTEM' in line]
-        cls.task = task_command(daily)
+        cls.task = command(parse(shipped('tallisk-check-task.xml')))
 
     def setUp(self):
         # The suites' one session; no other suite uses these folders, and
@@ -241,118 +341,6 @@ class RecipeUnderWine(unittest.TestCase):
         self.assertFalse(self.program_folder.exists(), 'uninstalling left the program folder')
         self.assertTrue(self.planted.is_dir())
         self.assert_planted_folder_untouched()
-
-
-PROMETHEUS_TESTS = '''\
-rule_files: [{rules}]
-evaluation_interval: 1m
-tests:
-  # One machine reports for an hour, then its .prom file goes away; another
-  # keeps reporting. Nothing fires while the series are there.
-  - interval: 1m
-    input_series:
-      - series: 'up{{job="windows", instance="pc1:9182"}}'
-        values: '1+0x600'
-      - series: 'up{{job="windows", instance="pc2:9182"}}'
-        values: '1+0x600'
-      - series: 'tallisk_last_check_timestamp_seconds{{job="windows", instance="pc1:9182"}}'
-        values: '0+0x59 stale'
-      - series: 'tallisk_last_check_timestamp_seconds{{job="windows", instance="pc2:9182"}}'
-        values: '0+60x600'
-    alert_rule_test:
-      - eval_time: 50m
-        alertname: TalliskCheckMissing
-        exp_alerts: []
-      - eval_time: 4h
-        alertname: TalliskCheckMissing
-        exp_alerts:
-          - exp_labels: {{job: windows, instance: "pc1:9182"}}
-            exp_annotations: {{summary: {missing_pc1}}}
-      - eval_time: 4h
-        alertname: TalliskCheckAbsent
-        exp_alerts: []
-  # Every machine's series gone: absent() fires, after its 2 hours.
-  - interval: 1m
-    input_series:
-      - series: 'tallisk_last_check_timestamp_seconds{{job="windows", instance="pc1:9182"}}'
-        values: '0+0x59 stale'
-    alert_rule_test:
-      - eval_time: 50m
-        alertname: TalliskCheckAbsent
-        exp_alerts: []
-      - eval_time: 2h
-        alertname: TalliskCheckAbsent
-        exp_alerts: []
-      - eval_time: 4h
-        alertname: TalliskCheckAbsent
-        exp_alerts:
-          - exp_labels: {{job: windows}}
-            exp_annotations: {{summary: {absent}}}
-  # A timestamp that stops moving: stale after 6 hours, not before. The
-  # verdict alert waits its 2 hours.
-  - interval: 1m
-    input_series:
-      - series: 'tallisk_last_check_timestamp_seconds{{job="windows", instance="pc1:9182"}}'
-        values: '0+0x600'
-      - series: 'tallisk_verdict{{job="windows", instance="pc1:9182"}}'
-        values: '2+0x600'
-    alert_rule_test:
-      - eval_time: 5h
-        alertname: TalliskCheckStale
-        exp_alerts: []
-      - eval_time: 7h
-        alertname: TalliskCheckStale
-        exp_alerts:
-          - exp_labels: {{job: windows, instance: "pc1:9182"}}
-            exp_annotations: {{summary: {stale_pc1}}}
-      - eval_time: 1h
-        alertname: AspenPlusSetupRecords
-        exp_alerts: []
-      - eval_time: 3h
-        alertname: AspenPlusSetupRecords
-        exp_alerts:
-          - exp_labels: {{job: windows, instance: "pc1:9182"}}
-            exp_annotations: {{summary: {verdict_pc1}}}
-'''
-
-
-class AlertRules(unittest.TestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        body = sections(README.read_text(encoding='ascii'))['Running the console checker']
-        # The indented block that starts with groups:, up to the next prose.
-        match = re.search(r'^( +)groups:\n(?:\1.*\n|\n)*', body + '\n', re.MULTILINE)
-        if not match:
-            raise AssertionError('README.txt has no Prometheus rule file')
-        cls.rules = textwrap.dedent(match.group(0)).strip() + '\n'
-        cls.scratch = Path(tempfile.mkdtemp(prefix='readme-rules-'))
-        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
-        (cls.scratch / 'rules.yml').write_text(cls.rules)
-
-    def promtool(self, *args):
-        result = subprocess.run(['promtool', *args], cwd=self.scratch, capture_output=True, text=True, timeout=120)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        return result.stdout
-
-    def summary(self, alert, instance=None):
-        """The summary the rule gives, as Prometheus renders it, in YAML."""
-        (text,) = re.findall(rf'- alert: {alert}\n(?:.*\n)*?\s*summary: "(.*)"', self.rules)
-        return json.dumps(text.replace('{{ $labels.instance }}', instance or ''))
-
-    def test_readme_md_gives_the_same_rules(self):
-        markdown = (REPO / 'README.md').read_text()
-        self.assertIn(textwrap.indent(self.rules, '    '), markdown)
-
-    def test_the_rules_pass_promtool_check_rules(self):
-        self.assertIn('SUCCESS: 4 rules found', self.promtool('check', 'rules', 'rules.yml'))
-
-    def test_the_rules_fire_when_the_check_goes_stale_or_its_series_disappear(self):
-        (self.scratch / 'tests.yml').write_text(PROMETHEUS_TESTS.format(
-            rules='rules.yml', missing_pc1=self.summary('TalliskCheckMissing', 'pc1:9182'),
-            absent=self.summary('TalliskCheckAbsent'), stale_pc1=self.summary('TalliskCheckStale', 'pc1:9182'),
-            verdict_pc1=self.summary('AspenPlusSetupRecords', 'pc1:9182')))
-        self.assertIn('SUCCESS', self.promtool('test', 'rules', 'tests.yml'))
 
 
 if __name__ == '__main__':
