@@ -91,7 +91,10 @@ inline constexpr CauseWords kCauseWords[] = {
     {Cause::OutputNotWrittenInTime, {}, u"could not write %1 within the deadline (%2 s)", {}, {}, {}, {}},
 };
 
-constexpr const CauseWords& WordsFor(Cause cause) { return kCauseWords[static_cast<int>(cause)]; }
+// A cause's words, as a constant: a program then carries only the words it
+// uses, not the whole table.
+template <Cause cause>
+inline constexpr CauseWords kWordsOf = kCauseWords[static_cast<int>(cause)];
 
 // pattern with each %1 to %9 replaced by that one of values (empty when it
 // has no such value).

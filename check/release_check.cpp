@@ -136,8 +136,8 @@ std::u16string FormatReport(const ReleaseInspection& inspection) {
             // Not "Not a directory": the folder may well be there.
             block.append(value.name).append(u" = ").append(ShownInReport(value.path));
             block.append(value.detail == ValueDetail::HelperNotStarted
-                             ? Worded(WordsFor(Cause::HelperNotStarted).report, {DecimalText(value.error.value_or(0))})
-                             : Worded(WordsFor(Cause::NoAnswerInTime).report, {DecimalText(value.waitedSeconds)}));
+                             ? Worded(kWordsOf<Cause::HelperNotStarted>.report, {DecimalText(value.error.value_or(0))})
+                             : Worded(kWordsOf<Cause::NoAnswerInTime>.report, {DecimalText(value.waitedSeconds)}));
             block.append(kLineEnd);
             break;
         }

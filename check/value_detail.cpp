@@ -59,9 +59,9 @@ const char* ValueDetailName(ValueDetail detail) {
     case ValueDetail::Error:
         return "error";
     case ValueDetail::TimedOut:
-        return WordsFor(Cause::NoAnswerInTime).json.data();
+        return kWordsOf<Cause::NoAnswerInTime>.json.data();
     case ValueDetail::HelperNotStarted:
-        return WordsFor(Cause::HelperNotStarted).json.data();
+        return kWordsOf<Cause::HelperNotStarted>.json.data();
     }
     return "error";
 }

@@ -107,6 +107,8 @@ part check_pe_64 python3 tests/release/check_pe.py build/win-x86_64/bin/Tallisk.
 # Windows XP SP3 can load both release executables; the check's own tests,
 # and those of the third-party notices check (the release test runs it).
 part check_xp python3 tests/release/check_xp.py build/win-i686/bin/Tallisk.exe build/win-i686/bin/tallisk-check.exe
+# Every source of check/ is linked into both programs.
+part check_shared python3 tests/release/check_shared.py build/win-i686/bin/Tallisk.exe.map build/win-i686/bin/tallisk-check.exe.map
 part check_tests python3 -m unittest discover -s tests/release -p 'test_check_*.py'
 # The shipped Prometheus alert rules: promtool check rules and test rules.
 part alert_rules python3 -m unittest discover -s tests/alerts -p 'test_*.py'

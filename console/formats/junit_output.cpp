@@ -28,7 +28,7 @@ std::u16string ReleaseMessage(const ReleaseInspection& inspection, bool helperSt
     if (const int unanswered = inspection.NotCheckedCount()) {
         if (!message.empty()) message.append(u"; ");
         const std::u16string queries = CountedText(static_cast<std::size_t>(unanswered), kFolderQuery, kFolderQueries);
-        message.append(Worded(WordsFor(helperStarted ? Cause::NoAnswerInTime : Cause::HelperNotStarted).junitMessage,
+        message.append(Worded(helperStarted ? kWordsOf<Cause::NoAnswerInTime>.junitMessage : kWordsOf<Cause::HelperNotStarted>.junitMessage,
                               {{}, queries}));
     }
     return message;
@@ -87,7 +87,7 @@ std::u16string JunitOutput(const RunReport& report) {
         suite.Add(inspection.label, result, ReleaseMessage(inspection, helperStarted), FormatReport(inspection));
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        const CauseWords& words = WordsFor(Cause::UnknownRelease);
+        constexpr CauseWords words = kWordsOf<Cause::UnknownRelease>;
         const std::u16string name = ProductKeyName(record.code);
         const std::u16string view = DecimalText(record.view);
         const std::u16string key = Joined({kLocalMachineRoot, record.keyPath});
@@ -96,7 +96,7 @@ std::u16string JunitOutput(const RunReport& report) {
                   Worded(words.junitText, particulars));
     }
     if (outcome.recordListError) {
-        const CauseWords& words = WordsFor(Cause::RecordListUnreadable);
+        constexpr CauseWords words = kWordsOf<Cause::RecordListUnreadable>;
         const std::u16string error = DecimalText(*outcome.recordListError);
         const std::initializer_list<std::u16string_view> particulars = {{}, error};
         suite.Add(Worded(words.junitName, particulars), CaseResult::Error, Worded(words.junitMessage, particulars),

@@ -52,8 +52,8 @@ void NameNotChecked(const RunOutcome& outcome, NameList& list) {
         // A run asks one helper: either every value left unchecked got no
         // answer in time, or the helper could not start and none was asked.
         const std::optional<std::uint32_t> notStarted = HelperStartError(outcome);
-        list.OpenList(notStarted ? Worded(WordsFor(Cause::HelperNotStarted).summary, {DecimalText(*notStarted), queries})
-                                 : Worded(WordsFor(Cause::NoAnswerInTime).summary, {{}, queries}));
+        list.OpenList(notStarted ? Worded(kWordsOf<Cause::HelperNotStarted>.summary, {DecimalText(*notStarted), queries})
+                                 : Worded(kWordsOf<Cause::NoAnswerInTime>.summary, {{}, queries}));
         for (const ReleaseInspection& inspection : outcome.inspections) {
             for (const ValueInspection& value : inspection.values) {
                 if (value.state == ValueState::NotChecked) list.Listed(Joined({inspection.label, u": ", value.name}));
@@ -62,10 +62,10 @@ void NameNotChecked(const RunOutcome& outcome, NameList& list) {
         list.CloseList();
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        list.Listed(Worded(WordsFor(Cause::UnknownRelease).summary, {ProductKeyName(record.code), DecimalText(record.view)}));
+        list.Listed(Worded(kWordsOf<Cause::UnknownRelease>.summary, {ProductKeyName(record.code), DecimalText(record.view)}));
     }
     if (outcome.recordListError) {
-        list.Listed(Worded(WordsFor(Cause::RecordListUnreadable).summary, {{}, DecimalText(*outcome.recordListError)}));
+        list.Listed(Worded(kWordsOf<Cause::RecordListUnreadable>.summary, {{}, DecimalText(*outcome.recordListError)}));
     }
 }
 

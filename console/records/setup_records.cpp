@@ -61,15 +61,15 @@ const char* RecordStateName(RecordState state) {
     case RecordState::Present:
         return "present";
     case RecordState::Absent:
-        return WordsFor(Cause::RecordAbsent).json.data();
+        return kWordsOf<Cause::RecordAbsent>.json.data();
     case RecordState::Incomplete:
-        return WordsFor(Cause::RecordIncomplete).json.data();
+        return kWordsOf<Cause::RecordIncomplete>.json.data();
     case RecordState::Only64BitView:
-        return WordsFor(Cause::RecordOnly64BitView).json.data();
+        return kWordsOf<Cause::RecordOnly64BitView>.json.data();
     case RecordState::Unreadable:
         break;
     }
-    return WordsFor(Cause::RecordUnreadable).json.data();
+    return kWordsOf<Cause::RecordUnreadable>.json.data();
 }
 
 RecordListing ListSetupRecords(const SystemAccess& system) {

@@ -21,10 +21,10 @@ std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_
                             const Deadline& deadline) {
     const std::u16string to = quoted ? QuotedArgument(where) : std::u16string(where);
     if (error == kErrorNotWithinDeadline) {
-        return Worded(WordsFor(Cause::OutputNotWrittenInTime).summary, {to, DecimalText(deadline.Seconds())});
+        return Worded(kWordsOf<Cause::OutputNotWrittenInTime>.summary, {to, DecimalText(deadline.Seconds())});
     }
     const std::u16string message = host.ErrorMessage(error);
-    return Worded(WordsFor(Cause::OutputNotWritten).summary,
+    return Worded(kWordsOf<Cause::OutputNotWritten>.summary,
                   {to, message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
 }
 
