@@ -12,7 +12,10 @@
 
 namespace {
 
-// Lives for the whole process; filled by the first inspection.
+// Lives for the whole process; filled by the first inspection, and then
+// only read. Both programs inspect on one thread alone (the dialog's, and
+// the console's main thread: its helper's threads only ask about folders),
+// so the first fill needs no lock.
 std::vector<std::u16string> s_valueNameFormats;
 
 // A readable value passes only if its text names an existing folder. Its

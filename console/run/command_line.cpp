@@ -84,8 +84,10 @@ using Problem = std::u16string;
 // An option of the command line, each spelled once, in kOptionRows.
 struct CommandOption {
     std::u16string_view name;
-    // The usage error when no value follows, after the option's name.
+    // The usage error when no value follows, after the option's name: the
+    // words, then the values it takes, if they are listed.
     std::u16string_view missing;
+    std::u16string_view values;
     // What an option without a value passes on to set (--json: "json").
     std::u16string_view implied;
     // Sets the command from the value, giving the usage error's problem, or
@@ -100,10 +102,9 @@ struct CommandOption {
 
 // The texts after an option's name when its value is missing; the lists of
 // values they end in are also those the other usage errors give.
-constexpr std::u16string_view kFormatMissing = u" needs a value: text, json, nagios, prometheus or junit";
-constexpr std::u16string_view kFormatNames = kFormatMissing.substr(kFormatMissing.find(u':') + 2);
-constexpr std::u16string_view kTimeoutMissing = u" needs a value (whole seconds, 1 to 3600)";
-constexpr std::u16string_view kTimeoutRange = kTimeoutMissing.substr(kTimeoutMissing.find(u" ("));
+constexpr std::u16string_view kNeedsAValue = u" needs a value";
+constexpr std::u16string_view kFormatNames = u"text, json, nagios, prometheus or junit";
+constexpr std::u16string_view kTimeoutRange = u" (whole seconds, 1 to 3600)";
 constexpr std::u16string_view kOutputOption = u"--output";
 constexpr std::u16string_view kOutputMissing = u" needs a file name";
 
@@ -161,13 +162,14 @@ Problem SetTimeout(Command& command, std::u16string_view text, bool again) {
 constexpr std::u16string_view kFormatOption = u"--format";
 
 constexpr CommandOption kOptionRows[] = {
-    // name, the text when its value is missing, implied value, set, takes a value, repeats
-    {u"--installed", {}, {}, SetInstalled, false, false},
-    {u"--json", {}, u"json", SetFormat, false, false},
-    {kFormatOption, kFormatMissing, {}, SetFormat, true, false},
-    {u"--release", u" needs a value: LABEL=CODE", {}, AddRelease, true, true},
-    {kOutputOption, kOutputMissing, {}, SetOutput, true, false},
-    {u"--timeout", kTimeoutMissing, {}, SetTimeout, true, false},
+    // name, the text when its value is missing and the values listed in it, implied value, set, takes a
+    // value, repeats
+    {u"--installed", {}, {}, {}, SetInstalled, false, false},
+    {u"--json", {}, {}, u"json", SetFormat, false, false},
+    {kFormatOption, u" needs a value: ", kFormatNames, {}, SetFormat, true, false},
+    {u"--release", u" needs a value: LABEL=CODE", {}, {}, AddRelease, true, true},
+    {kOutputOption, kOutputMissing, {}, {}, SetOutput, true, false},
+    {u"--timeout", kNeedsAValue, kTimeoutRange, {}, SetTimeout, true, false},
 };
 
 // Whether the arguments ask for the monitoring format anywhere, so that
@@ -244,7 +246,7 @@ Problem Parser::Fill(Command& command) {
                 if (!row.takesValue) {
                     value = row.implied;
                 } else if (i + 1 == count) {
-                    return Joined({row.name, row.missing});
+                    return Joined({row.name, row.missing, row.values});
                 } else {
                     value = arguments_[++i];
                 }
