@@ -6,7 +6,7 @@ static_assert([] {
         if (static_cast<int>(words.cause) != row++) return false;
     }
     return true;
-}(), "kCauseWords is in the order of Cause, so that kWordsOf can index it");
+}(), "kCauseWords is in the order of Cause, so that WordsOf can index it");
 
 std::u16string Worded(std::u16string_view pattern, std::initializer_list<std::u16string_view> values) {
     std::u16string text;

@@ -91,10 +91,13 @@ inline constexpr CauseWords kCauseWords[] = {
     {Cause::OutputNotWrittenInTime, {}, u"could not write %1 within the deadline (%2 s)", {}, {}, {}, {}},
 };
 
-// A cause's words, as a constant: a program then carries only the words it
-// uses, not the whole table.
-template <Cause cause>
-inline constexpr CauseWords kWordsOf = kCauseWords[static_cast<int>(cause)];
+// One form's words for a cause, and its JSON name. Taken as the program is
+// compiled, so that a program carries only the words it uses, not the whole
+// table.
+consteval std::u16string_view WordsOf(Cause cause, std::u16string_view CauseWords::*form) {
+    return kCauseWords[static_cast<int>(cause)].*form;
+}
+consteval const char* JsonNameOf(Cause cause) { return kCauseWords[static_cast<int>(cause)].json.data(); }
 
 // pattern with each %1 to %9 replaced by that one of values (empty when it
 // has no such value).

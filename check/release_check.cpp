@@ -138,9 +138,12 @@ std::u16string FormatReport(const ReleaseInspection& inspection) {
         case ValueState::NotChecked:
             // Not "Not a directory": the folder may well be there.
             block.append(value.name).append(u" = ").append(ShownInReport(value.path));
-            block.append(value.detail == ValueDetail::HelperNotStarted
-                             ? Worded(kWordsOf<Cause::HelperNotStarted>.report, {DecimalText(value.error.value_or(0))})
-                             : Worded(kWordsOf<Cause::NoAnswerInTime>.report, {DecimalText(value.waitedSeconds)}));
+            if (value.detail == ValueDetail::HelperNotStarted) {
+                block.append(Worded(WordsOf(Cause::HelperNotStarted, &CauseWords::report),
+                                    {DecimalText(value.error.value_or(0))}));
+            } else {
+                block.append(Worded(WordsOf(Cause::NoAnswerInTime, &CauseWords::report), {DecimalText(value.waitedSeconds)}));
+            }
             block.append(kLineEnd);
             break;
         }

@@ -59,9 +59,9 @@ const char* ValueDetailName(ValueDetail detail) {
     case ValueDetail::Error:
         return "error";
     case ValueDetail::TimedOut:
-        return kWordsOf<Cause::NoAnswerInTime>.json.data();
+        return JsonNameOf(Cause::NoAnswerInTime);
     case ValueDetail::HelperNotStarted:
-        return kWordsOf<Cause::HelperNotStarted>.json.data();
+        return JsonNameOf(Cause::HelperNotStarted);
     }
     return "error";
 }

@@ -28,7 +28,8 @@ std::u16string ReleaseMessage(const ReleaseInspection& inspection, bool helperSt
     if (const int unanswered = inspection.NotCheckedCount()) {
         if (!message.empty()) message.append(u"; ");
         const std::u16string queries = CountedText(static_cast<std::size_t>(unanswered), kFolderQuery, kFolderQueries);
-        message.append(Worded(helperStarted ? kWordsOf<Cause::NoAnswerInTime>.junitMessage : kWordsOf<Cause::HelperNotStarted>.junitMessage,
+        message.append(Worded(helperStarted ? WordsOf(Cause::NoAnswerInTime, &CauseWords::junitMessage)
+                                            : WordsOf(Cause::HelperNotStarted, &CauseWords::junitMessage),
                               {{}, queries}));
     }
     return message;
@@ -70,6 +71,24 @@ struct Suite {
     }
 };
 
+// A test case in error for something the run saw but could not check, in
+// its cause's JUnit words: the case's name, its message and its text.
+struct JunitWords {
+    std::u16string_view name;
+    std::u16string_view message;
+    std::u16string_view text;
+};
+
+consteval JunitWords JunitWordsOf(Cause cause) {
+    return {WordsOf(cause, &CauseWords::junitName), WordsOf(cause, &CauseWords::junitMessage),
+            WordsOf(cause, &CauseWords::junitText)};
+}
+
+void AddNotChecked(Suite& suite, const JunitWords& words, std::initializer_list<std::u16string_view> particulars) {
+    suite.Add(Worded(words.name, particulars), CaseResult::Error, Worded(words.message, particulars),
+              Worded(words.text, particulars));
+}
+
 }  // namespace
 
 std::u16string JunitOutput(const RunReport& report) {
@@ -87,20 +106,16 @@ std::u16string JunitOutput(const RunReport& report) {
         suite.Add(inspection.label, result, ReleaseMessage(inspection, helperStarted), FormatReport(inspection));
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        constexpr CauseWords words = kWordsOf<Cause::UnknownRelease>;
         const std::u16string name = ProductKeyName(record.code);
         const std::u16string view = DecimalText(record.view);
         const std::u16string key = Joined({kLocalMachineRoot, record.keyPath});
         const std::initializer_list<std::u16string_view> particulars = {name, view, key};
-        suite.Add(Worded(words.junitName, particulars), CaseResult::Error, Worded(words.junitMessage, particulars),
-                  Worded(words.junitText, particulars));
+        AddNotChecked(suite, JunitWordsOf(Cause::UnknownRelease), particulars);
     }
     if (outcome.recordListError) {
-        constexpr CauseWords words = kWordsOf<Cause::RecordListUnreadable>;
         const std::u16string error = DecimalText(*outcome.recordListError);
         const std::initializer_list<std::u16string_view> particulars = {{}, error};
-        suite.Add(Worded(words.junitName, particulars), CaseResult::Error, Worded(words.junitMessage, particulars),
-                  Worded(words.junitText, particulars));
+        AddNotChecked(suite, JunitWordsOf(Cause::RecordListUnreadable), particulars);
     }
     if (suite.tests == 0) {
         // An empty suite fails most pipelines: say why nothing was checked.

@@ -21,12 +21,12 @@ std::u16string NothingInstalledLine(const Command& command) {
 std::u16string NotCheckedBlock(const RunOutcome& outcome) {
     std::u16string block;
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        block.append(Worded(kWordsOf<Cause::UnknownRelease>.report,
+        block.append(Worded(WordsOf(Cause::UnknownRelease, &CauseWords::report),
                             {ProductKeyName(record.code), DecimalText(record.view)}));
         block.append(kLineEnd);
     }
     if (outcome.recordListError) {
-        block.append(Worded(kWordsOf<Cause::RecordListUnreadable>.report,
+        block.append(Worded(WordsOf(Cause::RecordListUnreadable, &CauseWords::report),
                             {Joined({kLocalMachineRoot, kProductsKeyPath}), DecimalText(*outcome.recordListError)}));
         block.append(kLineEnd);
     }

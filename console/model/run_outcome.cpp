@@ -52,8 +52,9 @@ void NameNotChecked(const RunOutcome& outcome, NameList& list) {
         // A run asks one helper: either every value left unchecked got no
         // answer in time, or the helper could not start and none was asked.
         const std::optional<std::uint32_t> notStarted = HelperStartError(outcome);
-        list.OpenList(notStarted ? Worded(kWordsOf<Cause::HelperNotStarted>.summary, {DecimalText(*notStarted), queries})
-                                 : Worded(kWordsOf<Cause::NoAnswerInTime>.summary, {{}, queries}));
+        list.OpenList(notStarted
+                          ? Worded(WordsOf(Cause::HelperNotStarted, &CauseWords::summary), {DecimalText(*notStarted), queries})
+                          : Worded(WordsOf(Cause::NoAnswerInTime, &CauseWords::summary), {{}, queries}));
         for (const ReleaseInspection& inspection : outcome.inspections) {
             for (const ValueInspection& value : inspection.values) {
                 if (value.state == ValueState::NotChecked) list.Listed(Joined({inspection.label, u": ", value.name}));
@@ -62,10 +63,12 @@ void NameNotChecked(const RunOutcome& outcome, NameList& list) {
         list.CloseList();
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
-        list.Listed(Worded(kWordsOf<Cause::UnknownRelease>.summary, {ProductKeyName(record.code), DecimalText(record.view)}));
+        list.Listed(Worded(WordsOf(Cause::UnknownRelease, &CauseWords::summary),
+                           {ProductKeyName(record.code), DecimalText(record.view)}));
     }
     if (outcome.recordListError) {
-        list.Listed(Worded(kWordsOf<Cause::RecordListUnreadable>.summary, {{}, DecimalText(*outcome.recordListError)}));
+        list.Listed(Worded(WordsOf(Cause::RecordListUnreadable, &CauseWords::summary),
+                           {{}, DecimalText(*outcome.recordListError)}));
     }
 }
 

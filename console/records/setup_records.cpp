@@ -61,15 +61,15 @@ const char* RecordStateName(RecordState state) {
     case RecordState::Present:
         return "present";
     case RecordState::Absent:
-        return kWordsOf<Cause::RecordAbsent>.json.data();
+        return JsonNameOf(Cause::RecordAbsent);
     case RecordState::Incomplete:
-        return kWordsOf<Cause::RecordIncomplete>.json.data();
+        return JsonNameOf(Cause::RecordIncomplete);
     case RecordState::Only64BitView:
-        return kWordsOf<Cause::RecordOnly64BitView>.json.data();
+        return JsonNameOf(Cause::RecordOnly64BitView);
     case RecordState::Unreadable:
         break;
     }
-    return kWordsOf<Cause::RecordUnreadable>.json.data();
+    return JsonNameOf(Cause::RecordUnreadable);
 }
 
 RecordListing ListSetupRecords(const SystemAccess& system) {

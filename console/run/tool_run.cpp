@@ -21,10 +21,11 @@ std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_
                             const Deadline& deadline) {
     const std::u16string to = quoted ? QuotedArgument(where) : std::u16string(where);
     if (error == kErrorNotWithinDeadline) {
-        return Worded(kWordsOf<Cause::OutputNotWrittenInTime>.summary, {to, DecimalText(deadline.Seconds())});
+        return Worded(WordsOf(Cause::OutputNotWrittenInTime, &CauseWords::summary),
+                      {to, DecimalText(deadline.Seconds())});
     }
     const std::u16string message = host.ErrorMessage(error);
-    return Worded(kWordsOf<Cause::OutputNotWritten>.summary,
+    return Worded(WordsOf(Cause::OutputNotWritten, &CauseWords::summary),
                   {to, message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
 }
 
