@@ -20,7 +20,8 @@ void AppendListed(std::u16string& list, std::u16string_view item);
 std::u16string CountedText(std::size_t count, std::u16string_view singular, std::u16string_view plural);
 
 // Appends ASCII text, unit for unit. Long fixed texts that are plain ASCII
-// (the help, the JSON document's fixed parts) are kept as 8-bit literals and
-// widened as they are written: in tallisk-check.exe they take 2,350 bytes
-// less than UTF-16 literals would (the help 1,849, the JSON's 501).
+// (the help, the JSON document's fixed parts, the metrics' names and help)
+// are kept as 8-bit literals and widened as they are written: in
+// tallisk-check.exe they take about 3,400 bytes less than UTF-16 literals
+// would (the help 1,849, the JSON's 501, the metrics' about 1,000).
 void AppendAscii(std::u16string& out, std::string_view ascii);
