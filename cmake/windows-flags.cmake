@@ -23,3 +23,8 @@ add_link_options(-Wl,--no-insert-timestamp)
 function(tallisk_link_map target)
     target_link_options(${target} PRIVATE "-Wl,-Map=$<TARGET_FILE:${target}>.map")
 endfunction()
+
+# No data is taken from a DLL without being declared imported: the linker
+# refuses it instead of leaving a pseudo-relocation for the start-up code to
+# patch (runtime/no_pseudo_relocs.cpp relies on that).
+add_link_options(-Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
