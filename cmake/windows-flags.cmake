@@ -1,6 +1,6 @@
 # Unicode, small, and needing nothing beyond the system's DLLs.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
-add_compile_options(-Oz -ffunction-sections -fdata-sections -fno-rtti)
+add_compile_options(-Oz -ffunction-sections -fdata-sections $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
 add_link_options(-static -municode -Wl,--gc-sections -s)
 # Link-time optimisation: the compiler sees the whole program at once, so the
 # string and vector code every object instantiates is kept once, helpers are
