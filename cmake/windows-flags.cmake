@@ -1,6 +1,6 @@
 # Unicode, small, and needing nothing beyond the system's DLLs.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
-add_compile_options(-Oz -ffunction-sections -fdata-sections -fno-rtti)
+add_compile_options(-Oz -ffunction-sections -fdata-sections $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
 add_link_options(-static -municode -Wl,--gc-sections -s)
 # Link-time optimisation: the compiler sees the whole program at once, so the
 # string and vector code every object instantiates is kept once, helpers are
@@ -23,3 +23,16 @@ add_link_options(-Wl,--no-insert-timestamp)
 function(tallisk_link_map target)
     target_link_options(${target} PRIVATE "-Wl,-Map=$<TARGET_FILE:${target}>.map")
 endfunction()
+
+# No data is taken from a DLL without being declared imported: the linker
+# refuses it instead of leaving a pseudo-relocation for the start-up code to
+# patch (runtime/no_pseudo_relocs.cpp relies on that).
+add_link_options(-Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
+
+# No base relocations in an executable: it loads at its own fixed address,
+# as every executable did on XP, which has no address randomisation. It buys
+# 3,584 bytes of the 32-bit tallisk-check.exe and 3,072 of Tallisk.exe (their
+# .reloc sections) at the cost of that randomisation on Vista and later, and
+# a Windows whose exploit protection forces it with "do not allow stripped
+# images" refuses to start them. A DLL keeps its relocations: it may move.
+add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,--disable-dynamicbase;-Wl,--disable-reloc-section>")

@@ -11,6 +11,13 @@
 // occurred.", the console's failure exit) see them exactly as before, and
 // allocation failures are still std::bad_alloc, which the boundaries report
 // as out of memory.
+//
+// The same holds for the three errors with classes of their own: a bad cast
+// or type id (which these programs, built without run-time type
+// information, cannot meet) is the small type too, and an array length past
+// what can be allocated a plain std::bad_alloc, as which the boundaries
+// catch it anyway. Their classes stay out: 1,024 bytes of each 32-bit
+// executable.
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -35,9 +42,9 @@ namespace std {
 
 void __throw_bad_exception() { throw bad_exception(); }
 void __throw_bad_alloc() { throw bad_alloc(); }
-void __throw_bad_array_new_length() { throw bad_array_new_length(); }
-void __throw_bad_cast() { throw bad_cast(); }
-void __throw_bad_typeid() { throw bad_typeid(); }
+void __throw_bad_array_new_length() { throw bad_alloc(); }
+void __throw_bad_cast() { Raise("std::bad_cast"); }
+void __throw_bad_typeid() { Raise("std::bad_typeid"); }
 void __throw_logic_error(const char* message) { Raise(message); }
 void __throw_domain_error(const char* message) { Raise(message); }
 void __throw_invalid_argument(const char* message) { Raise(message); }

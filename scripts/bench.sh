@@ -9,8 +9,9 @@
 #   bench.sh             the full run (about two minutes)
 #   bench.sh --quick     fewer repetitions: a smoke run with noisier figures,
 #                        run by scripts/test.sh
-#   bench.sh --size-map  also link both 32-bit release exes with linker maps
-#                        in build/size-probe/maps and rank what fills them
+#   bench.sh --size-map  also build both 32-bit release exes in
+#                        build/size-probe/functions and rank what fills them
+#                        from their link maps, our code by function
 # Timings are wall-clock medians: say how loaded the machine was (the run
 # prints its load average) when quoting them.
 set -euo pipefail
@@ -34,17 +35,18 @@ fi
 scripts/build.sh
 
 if [ $size_map = yes ]; then
-    probe=build/size-probe/maps
+    # A tree of its own, where the code compiled at link time gets a section
+    # per function and datum, so that its map (written beside each exe, as in
+    # every tree) ranks our code by function; the padding between them makes
+    # this .text a few hundred bytes larger than the release's.
+    probe=build/size-probe/functions
     [ -f $probe/build.ninja ] || cmake -S . -B $probe -G Ninja -DTALLISK_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-        "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=link.map" >/dev/null
+        "-DCMAKE_EXE_LINKER_FLAGS=-ffunction-sections -fdata-sections" >/dev/null
+    ninja --quiet -C $probe Tallisk tallisk-check
     for target in Tallisk tallisk-check; do
-        # Linked afresh, so that link.map is this target's.
-        rm -f $probe/bin/$target.exe
-        ninja --quiet -C $probe $target
-        mv $probe/link.map $probe/$target.map
         echo "# $target.exe"
-        python3 tests/wine/bench/rank_map.py $probe/$target.map
+        python3 tests/wine/bench/rank_map.py $probe/bin/$target.exe.map --functions 30
     done
 fi
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "cleanup_frame.h"
+
 namespace {
 
 // Set while a case must see every allocation fail.
@@ -73,6 +75,8 @@ Caught Classify(Action action, char (&what)[160]) {
 
 constexpr std::size_t kHuge = std::numeric_limits<std::size_t>::max() / 2;
 
+void ThrowBadAlloc() { throw std::bad_alloc(); }
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -111,6 +115,17 @@ int wmain(int argc, wchar_t** argv) {
                  throw;
              }
              g_outOfMemory = false;
+         },
+         Caught::BadAlloc, nullptr},
+        // The C frame's cleanup must run and the exception go on to the catch.
+        {"an exception unwinds through a frame that only cleans up, running its cleanup",
+         [] {
+             int cleanups = 0;
+             try {
+                 CallWithCleanup(&ThrowBadAlloc, &cleanups);
+             } catch (const std::bad_alloc&) {
+                 if (cleanups == 1) throw;
+             }
          },
          Caught::BadAlloc, nullptr},
     };
