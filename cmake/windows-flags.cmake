@@ -28,11 +28,3 @@ endfunction()
 # refuses it instead of leaving a pseudo-relocation for the start-up code to
 # patch (runtime/no_pseudo_relocs.cpp relies on that).
 add_link_options(-Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
-
-# No base relocations in an executable: it loads at its own fixed address,
-# as every executable did on XP, which has no address randomisation. It buys
-# 3,584 bytes of the 32-bit tallisk-check.exe and 3,072 of Tallisk.exe (their
-# .reloc sections) at the cost of that randomisation on Vista and later, and
-# a Windows whose exploit protection forces it with "do not allow stripped
-# images" refuses to start them. A DLL keeps its relocations: it may move.
-add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,--disable-dynamicbase;-Wl,--disable-reloc-section>")
