@@ -23,19 +23,21 @@ enum class Cause {
 };
 
 // Each form's words for one cause; empty where a form does not say it. %1,
-// %2, ... stand for the particulars, as Worded fills them in.
+// %2, ... stand for the particulars, as Worded fills them in. The words are
+// plain ASCII, kept as 8-bit text until Worded widens them: in
+// tallisk-check.exe that takes about 600 bytes less than UTF-16 would.
 struct CauseWords {
     Cause cause;
     // The text report: a line of its own (CR LF added by the writer), or the
     // end of the line of the value it concerns.
-    std::u16string_view report;
+    std::string_view report;
     // The one-line summary: the standard-error line and the monitoring
     // status text.
-    std::u16string_view summary;
+    std::string_view summary;
     // A JUnit test case: its name, its message, and the text inside it.
-    std::u16string_view junitName;
-    std::u16string_view junitMessage;
-    std::u16string_view junitText;
+    std::string_view junitName;
+    std::string_view junitMessage;
+    std::string_view junitText;
     // The JSON document's name for it.
     std::string_view json;
 };
@@ -54,51 +56,51 @@ inline constexpr CauseWords kCauseWords[] = {
     // %1 the product key's name, %2 the view's width, %3 the Destinations
     // key's path.
     {Cause::UnknownRelease,
-     u"Setup record %1 (%2-bit view) is of a release this tool does not know: not checked",
-     u"setup record %1 (%2-bit view) of a release this tool does not know",
-     u"%1 (%2-bit view)",
-     u"setup record of a release this tool does not know",
-     u"%3 (%2-bit view)",
+     "Setup record %1 (%2-bit view) is of a release this tool does not know: not checked",
+     "setup record %1 (%2-bit view) of a release this tool does not know",
+     "%1 (%2-bit view)",
+     "setup record of a release this tool does not know",
+     "%3 (%2-bit view)",
      {}},
     // %1 the products key's path, %2 the Windows error.
     {Cause::RecordListUnreadable,
-     u"The setup records below %1 could not be listed (error %2): not checked",
-     u"the list of setup records could not be read (error %2)",
-     u"setup records",
-     u"the list of setup records could not be read (error %2)",
-     u"the list of setup records could not be read (error %2)",
+     "The setup records below %1 could not be listed (error %2): not checked",
+     "the list of setup records could not be read (error %2)",
+     "setup records",
+     "the list of setup records could not be read (error %2)",
+     "the list of setup records could not be read (error %2)",
      {}},
     // %1 the Windows error, %2 the folder queries counted.
     {Cause::HelperNotStarted,
-     u" Not checked: the folder helper could not start (error %1)",
-     u"the folder helper could not start (error %1): %2 not made (",
+     " Not checked: the folder helper could not start (error %1)",
+     "the folder helper could not start (error %1): %2 not made (",
      {},
-     u"%2 not made: the folder helper could not start",
+     "%2 not made: the folder helper could not start",
      {},
      "helper not started"},
     // %1 the seconds waited, %2 the folder queries counted.
     {Cause::NoAnswerInTime,
-     u" Not checked: no answer within %1 s",
-     u"%2 got no answer in time (",
+     " Not checked: no answer within %1 s",
+     "%2 got no answer in time (",
      {},
-     u"%2 got no answer in time",
+     "%2 got no answer in time",
      {},
      "timed out"},
     // %1 where to (a file, quoted), %2 ": " and the system's message, when
     // it has one, %3 the Windows error.
-    {Cause::OutputNotWritten, {}, u"could not write %1%2 (error %3)", {}, {}, {}, {}},
+    {Cause::OutputNotWritten, {}, "could not write %1%2 (error %3)", {}, {}, {}, {}},
     // %1 the file, quoted, %2 the run's --timeout.
-    {Cause::OutputNotWrittenInTime, {}, u"could not write %1 within the deadline (%2 s)", {}, {}, {}, {}},
+    {Cause::OutputNotWrittenInTime, {}, "could not write %1 within the deadline (%2 s)", {}, {}, {}, {}},
 };
 
 // One form's words for a cause, and its JSON name. Taken as the program is
 // compiled, so that a program carries only the words it uses, not the whole
 // table.
-consteval std::u16string_view WordsOf(Cause cause, std::u16string_view CauseWords::*form) {
+consteval std::string_view WordsOf(Cause cause, std::string_view CauseWords::*form) {
     return kCauseWords[static_cast<int>(cause)].*form;
 }
 consteval const char* JsonNameOf(Cause cause) { return kCauseWords[static_cast<int>(cause)].json.data(); }
 
-// pattern with each %1 to %9 replaced by that one of values (empty when it
-// has no such value).
-std::u16string Worded(std::u16string_view pattern, std::initializer_list<std::u16string_view> values);
+// pattern, widened, with each %1 to %9 replaced by that one of values
+// (empty when it has no such value).
+std::u16string Worded(std::string_view pattern, std::initializer_list<std::u16string_view> values);

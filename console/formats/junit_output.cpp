@@ -48,35 +48,38 @@ struct Suite {
     void Add(std::u16string_view name, CaseResult result = CaseResult::Passed, std::u16string_view message = {},
              std::u16string_view text = {}) {
         ++tests;
-        cases.append(u"  <testcase classname=\"");
+        AppendAscii(cases, "  <testcase classname=\"");
         AppendXmlAttribute(cases, className);
-        cases.append(u"\" name=\"");
+        AppendAscii(cases, "\" name=\"");
         AppendXmlAttribute(cases, name);
         // The folders of all releases are awaited together: the time of any
         // one of them cannot be told apart.
-        cases.append(u"\" time=\"0");
+        AppendAscii(cases, "\" time=\"0");
         if (result == CaseResult::Passed) {
-            cases.append(u"\"/>\n");
+            AppendAscii(cases, "\"/>\n");
             return;
         }
         const bool failure = result == CaseResult::Failure;
         ++(failure ? failures : errors);
-        const std::u16string_view element = failure ? u"failure" : u"error";
-        cases.append(u"\">\n    <").append(element);
-        cases.append(failure ? u" type=\"problem\" message=\"" : u" type=\"not checked\" message=\"");
+        const std::string_view element = failure ? "failure" : "error";
+        AppendAscii(cases, "\">\n    <");
+        AppendAscii(cases, element);
+        AppendAscii(cases, failure ? " type=\"problem\" message=\"" : " type=\"not checked\" message=\"");
         AppendXmlAttribute(cases, message);
-        cases.append(u"\">");
+        AppendAscii(cases, "\">");
         AppendXmlContent(cases, text);
-        cases.append(u"</").append(element).append(u">\n  </testcase>\n");
+        AppendAscii(cases, "</");
+        AppendAscii(cases, element);
+        AppendAscii(cases, ">\n  </testcase>\n");
     }
 };
 
 // A test case in error for something the run saw but could not check, in
 // its cause's JUnit words: the case's name, its message and its text.
 struct JunitWords {
-    std::u16string_view name;
-    std::u16string_view message;
-    std::u16string_view text;
+    std::string_view name;
+    std::string_view message;
+    std::string_view text;
 };
 
 consteval JunitWords JunitWordsOf(Cause cause) {
@@ -123,23 +126,27 @@ std::u16string JunitOutput(const RunReport& report) {
                                                : u"no known release is installed");
     }
 
-    std::u16string xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"tallisk\" hostname=\"";
+    std::u16string xml;
+    AppendAscii(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"tallisk\" hostname=\"");
     AppendXmlAttribute(xml, computer.empty() ? u"localhost" : computer);
     std::u16string timestamp = Iso8601(report.checkedAt);
     timestamp.pop_back();  // the zone designator: the form has none, and is UTC
-    xml.append(u"\" timestamp=\"").append(timestamp).append(u"\" tests=\"");
+    AppendAscii(xml, "\" timestamp=\"");
+    xml.append(timestamp);
+    AppendAscii(xml, "\" tests=\"");
     xml.append(DecimalText(static_cast<std::int64_t>(suite.tests)));
-    xml.append(u"\" failures=\"");
+    AppendAscii(xml, "\" failures=\"");
     xml.append(DecimalText(static_cast<std::int64_t>(suite.failures)));
-    xml.append(u"\" errors=\"");
+    AppendAscii(xml, "\" errors=\"");
     xml.append(DecimalText(static_cast<std::int64_t>(suite.errors)));
-    xml.append(u"\" skipped=\"0\" time=\"");
+    AppendAscii(xml, "\" skipped=\"0\" time=\"");
     xml.append(DecimalText(report.milliseconds / 1000));
     xml.append(u".");
     xml.append(DecimalText(report.milliseconds % 1000, 3));
-    xml.append(u"\">\n  <properties>\n    <property name=\"tallisk-check.version\" value=\"");
+    AppendAscii(xml, "\">\n  <properties>\n    <property name=\"tallisk-check.version\" value=\"");
     AppendXmlAttribute(xml, ToolVersion());
-    xml.append(u"\"/>\n  </properties>\n").append(suite.cases);
-    xml.append(u"  <system-out/>\n  <system-err/>\n</testsuite>\n");
+    AppendAscii(xml, "\"/>\n  </properties>\n");
+    xml.append(suite.cases);
+    AppendAscii(xml, "  <system-out/>\n  <system-err/>\n</testsuite>\n");
     return xml;
 }
