@@ -23,7 +23,7 @@ namespace {
 std::u16string ReleaseMessage(const ReleaseInspection& inspection, bool helperStarted) {
     std::u16string message;
     if (const int problems = inspection.ProblemCount()) {
-        message.append(CountedText(static_cast<std::size_t>(problems), u"problem", u"problems"));
+        message.append(ProblemsCounted(static_cast<std::size_t>(problems)));
     }
     if (const int unanswered = inspection.NotCheckedCount()) {
         if (!message.empty()) message.append(u"; ");
@@ -122,8 +122,7 @@ std::u16string JunitOutput(const RunReport& report) {
     }
     if (suite.tests == 0) {
         // An empty suite fails most pipelines: say why nothing was checked.
-        suite.Add(report.command.releasesNamed ? u"none of the named releases is installed"
-                                               : u"no known release is installed");
+        suite.Add(NothingInstalled(report.command.releasesNamed));
     }
 
     std::u16string xml;

@@ -23,7 +23,7 @@ void NameBrokenReleases(const RunOutcome& outcome, NameList& list) {
         const int problems = inspection.ProblemCount();
         if (problems == 0) continue;
         list.Listed(Joined({inspection.label, u": ",
-                            CountedText(static_cast<std::size_t>(problems), u"problem", u"problems")}));
+                            ProblemsCounted(static_cast<std::size_t>(problems))}));
     }
 }
 
@@ -31,7 +31,7 @@ void NameBrokenReleases(const RunOutcome& outcome, NameList& list) {
 std::u16string SoundPhrase(const RunReport& report) {
     const std::size_t checked = report.outcome.inspections.size();
     if (checked > 0) return Joined({CountedText(checked, u"release", u"releases"), u" checked, no problem found"});
-    return report.command.releasesNamed ? u"none of the named releases is installed" : u"no known release is installed";
+    return std::u16string(NothingInstalled(report.command.releasesNamed));
 }
 
 // One performance datum as the monitoring plugins write it:

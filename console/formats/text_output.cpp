@@ -9,10 +9,12 @@
 
 namespace {
 
-// Why an --installed run checked nothing: one line in place of the report.
+// Why an --installed run checked nothing: one line in place of the report,
+// the phrase as a sentence.
 std::u16string NothingInstalledLine(const Command& command) {
-    return Joined({command.releasesNamed ? u"None of the named releases is installed." : u"No known release is installed.",
-                   kLineEnd});
+    std::u16string line = Joined({NothingInstalled(command.releasesNamed), u".", kLineEnd});
+    line[0] = static_cast<char16_t>(line[0] - u'a' + u'A');
+    return line;
 }
 
 // What the run saw on the machine but did not check, after the releases'

@@ -19,6 +19,12 @@ std::size_t RunOutcome::ValuesNotChecked() const {
     return count;
 }
 
+std::u16string_view NothingInstalled(bool releasesNamed) {
+    return releasesNamed ? u"none of the named releases is installed" : u"no known release is installed";
+}
+
+std::u16string ProblemsCounted(std::size_t count) { return CountedText(count, u"problem", u"problems"); }
+
 Verdict VerdictOf(const RunOutcome& outcome) {
     if (outcome.ReleasesWithProblem() > 0) return Verdict::Problem;
     if (outcome.UncheckedCount() > 0) return Verdict::NotChecked;

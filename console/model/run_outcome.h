@@ -35,6 +35,14 @@ enum class Verdict { Ok, NotChecked, Problem };
 
 Verdict VerdictOf(const RunOutcome& outcome);
 
+// Why a run checked no release at all, as every form says it: "no known
+// release is installed", or "none of the named releases is installed" when
+// the run named its releases.
+std::u16string_view NothingInstalled(bool releasesNamed);
+
+// A release's problem lines counted: "1 problem", "3 problems".
+std::u16string ProblemsCounted(std::size_t count);
+
 // "ok", "not checked" or "problem": the verdict's name in documents.
 const char* VerdictName(Verdict verdict);
 
