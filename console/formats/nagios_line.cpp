@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "cause_words.h"
+
 #include "text/joined_text.h"
 #include "text/line_rules.h"
 #include "formats/output_format.h"
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr std::u16string_view kService = u"TALLISK";
 
 // NRPE 2 and common Windows agents keep 1,024 bytes of a plugin's output,
 // their own terminating zero included.
@@ -30,7 +31,7 @@ void NameBrokenReleases(const RunOutcome& outcome, NameList& list) {
 // What an OK line says: how many releases were checked, or why none was.
 std::u16string SoundPhrase(const RunReport& report) {
     const std::size_t checked = report.outcome.inspections.size();
-    if (checked > 0) return Joined({CountedText(checked, u"release", u"releases"), u" checked, no problem found"});
+    if (checked > 0) return Worded("%1 checked, no problem found", {CountedText(checked, u"release", u"releases")});
     return std::u16string(NothingInstalled(report.command.releasesNamed));
 }
 
@@ -62,24 +63,24 @@ std::u16string NagiosOutput(const RunReport& report) {
     AppendPerfdata(perfdata, u"unchecked", outcome.UncheckedCount(), 0, std::nullopt, 0, std::nullopt);
     perfdata.append(kNagiosLineEnd);
 
-    std::u16string line(kService);
+    std::u16string line(kNagiosService);
     NameList status;
     switch (report.verdict) {
     case Verdict::Problem:
-        line.append(u" CRITICAL - ");
+        AppendAscii(line, " CRITICAL - ");
         NameBrokenReleases(outcome, status);
         if (outcome.UncheckedCount() > 0) {
-            status.Say(u"; not checked: ");
+            status.Say(kNotCheckedAfterProblems);
             NameNotChecked(outcome, status);
         }
         break;
     case Verdict::NotChecked:
-        line.append(u" WARNING - ");
-        status.Say(u"not checked: ");
+        AppendAscii(line, " WARNING - ");
+        status.Say(kNotCheckedOpening);
         NameNotChecked(outcome, status);
         break;
     case Verdict::Ok:
-        line.append(u" OK - ");
+        AppendAscii(line, " OK - ");
         status.Say(SoundPhrase(report));
         break;
     }

@@ -20,8 +20,11 @@
 #include <string>
 #include <string_view>
 
-// How an UNKNOWN line opens, and how every monitoring line ends.
+// The service every line names, how an UNKNOWN line opens (whole, for the
+// failure path that must not allocate), and how every monitoring line ends.
+inline constexpr std::u16string_view kNagiosService = u"TALLISK";
 inline constexpr std::u16string_view kNagiosUnknownPrefix = u"TALLISK UNKNOWN - ";
+static_assert(kNagiosUnknownPrefix.starts_with(kNagiosService));
 inline constexpr std::u16string_view kNagiosLineEnd = u"\n";
 
 // UNKNOWN, without performance data: nothing was measured. A '|' in reason

@@ -90,6 +90,7 @@ std::u16string ProblemSummary(const RunOutcome& outcome) {
         if (inspection.HasProblem()) AppendListed(labels, inspection.label);
     }
     const std::size_t checked = outcome.inspections.size();
-    return Joined({u"problems found in ", DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())), u" of ",
-                   CountedText(checked, u"release checked: ", u"releases checked: "), labels});
+    return Worded("problems found in %1 of %2: %3",
+                  {DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())),
+                   CountedText(checked, u"release checked", u"releases checked"), labels});
 }

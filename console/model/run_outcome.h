@@ -50,6 +50,11 @@ const char* VerdictName(Verdict verdict);
 // start; its folders were then never asked about.
 std::optional<std::uint32_t> HelperStartError(const RunOutcome& outcome);
 
+// How a summary opens its phrase of what was not checked: alone, and after
+// the problems.
+inline constexpr std::u16string_view kNotCheckedOpening = u"not checked: ";
+inline constexpr std::u16string_view kNotCheckedAfterProblems = u"; not checked: ";
+
 // What the run could not check, as one phrase for a status or error line:
 // "1 folder query got no answer in time (8.6: APRSYS320_GUI), setup record
 // ASPENPLUS390 (32-bit view) of a release this tool does not know"; empty

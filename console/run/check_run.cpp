@@ -19,11 +19,11 @@ std::u16string VerdictLine(const RunOutcome& outcome, Verdict verdict) {
     case Verdict::Ok:
         return {};
     case Verdict::NotChecked:
-        return ErrorLine(Joined({u"not checked: ", NotCheckedSummary(outcome)}));
+        return ErrorLine(Joined({kNotCheckedOpening, NotCheckedSummary(outcome)}));
     case Verdict::Problem: {
         std::u16string line = ProblemSummary(outcome);
         const std::u16string notChecked = NotCheckedSummary(outcome);
-        if (!notChecked.empty()) line.append(u"; not checked: ").append(notChecked);
+        if (!notChecked.empty()) line.append(kNotCheckedAfterProblems).append(notChecked);
         return ErrorLine(line);
     }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "cause_words.h"
 #include "formats/format_table.h"
 #include "line_end.h"
 #include "text/joined_text.h"
@@ -102,7 +103,6 @@ struct CommandOption {
 
 // The texts after an option's name when its value is missing; the lists of
 // values they end in are also those the other usage errors give.
-constexpr std::u16string_view kNeedsAValue = u" needs a value";
 constexpr std::u16string_view kFormatNames = u"text, json, nagios, prometheus or junit";
 constexpr std::u16string_view kTimeoutRange = u" (whole seconds, 1 to 3600)";
 constexpr std::u16string_view kOutputOption = u"--output";
@@ -115,8 +115,8 @@ Problem SetInstalled(Command& command, std::u16string_view, bool) {
 
 Problem SetFormat(Command& command, std::u16string_view name, bool again) {
     const std::optional<OutputFormat> format = FormatNamed(name);
-    if (!format) return Joined({u"unknown format ", Quoted(name), u" (", kFormatNames, u")"});
-    if (again && command.format != *format) return u"more than one output format";
+    if (!format) return Worded("unknown format %1 (%2)", {Quoted(name), kFormatNames});
+    if (again && command.format != *format) return Worded("more than one output format", {});
     command.format = *format;
     return {};
 }
@@ -124,21 +124,21 @@ Problem SetFormat(Command& command, std::u16string_view name, bool again) {
 // Adds the release to the run's catalogue.
 Problem AddRelease(Command& command, std::u16string_view definition, bool) {
     const std::size_t equals = definition.find(u'=');
-    if (equals == std::u16string_view::npos) return Joined({u"--release ", Quoted(definition), u" is not LABEL=CODE"});
+    if (equals == std::u16string_view::npos) return Worded("--release %1 is not LABEL=CODE", {Quoted(definition)});
     const std::u16string_view label = definition.substr(0, equals);
     const std::u16string_view codeText = definition.substr(equals + 1);
     bool labelFits = !label.empty() && label.size() <= kMaxAddedLabelUnits;
     for (const char16_t unit : label) labelFits = labelFits && IsLabelUnit(unit);
-    if (!labelFits) return Joined({u"--release label ", Quoted(label), u" is not 1 to 16 of 0-9 A-Z a-z . _ -"});
+    if (!labelFits) return Worded("--release label %1 is not 1 to 16 of 0-9 A-Z a-z . _ -", {Quoted(label)});
     const std::optional<std::uint32_t> number = WholeNumber(codeText, kHighestRecordCode);
-    if (!number) return Joined({u"--release code ", Quoted(codeText), u" is not a whole number from 1 to 99999"});
+    if (!number) return Worded("--release code %1 is not a whole number from 1 to 99999", {Quoted(codeText)});
     const auto code = static_cast<std::int32_t>(*number);
     for (const RunRelease& known : command.catalogue) {
-        if (known.label == label) return Joined({u"--release label ", Quoted(label), u" is taken already"});
+        if (known.label == label) return Worded("--release label %1 is taken already", {Quoted(label)});
         if (LabelsClash(known.label, label)) {
-            return Joined({u"--release label ", Quoted(label), u" is taken already, by ", known.label});
+            return Worded("--release label %1 is taken already, by %2", {Quoted(label), known.label});
         }
-        if (known.code == code) return Joined({u"--release code ", Quoted(codeText), u" is taken already, by ", known.label});
+        if (known.code == code) return Worded("--release code %1 is taken already, by %2", {Quoted(codeText), known.label});
     }
     command.catalogue.push_back({std::u16string(label), code});
     return {};
@@ -146,15 +146,15 @@ Problem AddRelease(Command& command, std::u16string_view definition, bool) {
 
 Problem SetOutput(Command& command, std::u16string_view file, bool again) {
     if (file.empty()) return Joined({kOutputOption, kOutputMissing});
-    if (again) return u"more than one --output";
+    if (again) return Worded("more than one --output", {});
     command.outputFile = file;
     return {};
 }
 
 Problem SetTimeout(Command& command, std::u16string_view text, bool again) {
     const std::optional<std::uint32_t> seconds = WholeNumber(text, kLongestTimeoutSeconds);
-    if (!seconds) return Joined({u"invalid timeout ", Quoted(text), kTimeoutRange});
-    if (again && command.timeoutSeconds != *seconds) return u"more than one timeout";
+    if (!seconds) return Worded("invalid timeout %1%2", {Quoted(text), kTimeoutRange});
+    if (again && command.timeoutSeconds != *seconds) return Worded("more than one timeout", {});
     command.timeoutSeconds = *seconds;
     return {};
 }
@@ -169,7 +169,7 @@ constexpr CommandOption kOptionRows[] = {
     {kFormatOption, u" needs a value: ", kFormatNames, {}, SetFormat, true, false},
     {u"--release", u" needs a value: LABEL=CODE", {}, {}, AddRelease, true, true},
     {kOutputOption, kOutputMissing, {}, {}, SetOutput, true, false},
-    {u"--timeout", kNeedsAValue, kTimeoutRange, {}, SetTimeout, true, false},
+    {u"--timeout", u" needs a value", kTimeoutRange, {}, SetTimeout, true, false},
 };
 
 // Whether the arguments ask for the monitoring format anywhere, so that
@@ -226,7 +226,7 @@ Problem Parser::Fill(Command& command) {
         if (!IsHelp(argument) && argument != u"--version") continue;
         if (arguments_.size() > 1) {
             const std::u16string_view other = arguments_[arguments_[0] == argument ? 1 : 0];
-            return Joined({u"stray argument ", Quoted(other), u" beside ", argument});
+            return Worded("stray argument %1 beside %2", {Quoted(other), argument});
         }
         command.action = IsHelp(argument) ? Action::Help : Action::Version;
         return {};
@@ -257,8 +257,8 @@ Problem Parser::Fill(Command& command) {
             if (option) break;
         }
         if (!option) {
-            if (argument.empty()) return u"stray argument \"\"";
-            if (IsOption(argument)) return Joined({u"unknown option ", Quoted(argument)});
+            if (argument.empty()) return Worded("stray argument %1", {Quoted(argument)});
+            if (IsOption(argument)) return Worded("unknown option %1", {Quoted(argument)});
             names_.push_back(argument);
             continue;
         }
@@ -275,7 +275,7 @@ Problem Parser::Select(Command& command) const {
     std::vector<const RunRelease*> named;
     for (const std::u16string_view argument : names_) {
         const RunRelease* release = NamedRelease(command.catalogue, argument);
-        if (!release) return Joined({u"unknown release ", Quoted(argument)});
+        if (!release) return Worded("unknown release %1", {Quoted(argument)});
         named.push_back(release);
     }
     command.releasesNamed = !names_.empty();
