@@ -115,6 +115,9 @@ void LocateMissingRecord(ReleaseInspection& inspection, std::int32_t destination
     } else {
         inspection.record = RecordState::Unreadable;
         inspection.recordError = static_cast<std::uint32_t>(failure);
+        // Its values were not read because the record was not, not because
+        // they are missing.
+        for (ValueInspection& value : inspection.values) value.detail = ValueDetail::KeyUnreadable;
     }
 }
 

@@ -194,6 +194,14 @@ TEST(InspectSetupRecord, TellsWhereTheRecordIsFromTheStatusOfEachOpen) {
         EXPECT_EQ(inspection.record, c.record) << c.what;
         EXPECT_EQ(inspection.recordError, c.error) << c.what;
         EXPECT_EQ(inspection.keyOpened, c.record == RecordState::Present) << c.what;
+        // Values left unread say why: a record that would not open is not
+        // one that is missing.
+        const ValueDetail unread = c.record == RecordState::Unreadable ? ValueDetail::KeyUnreadable
+                                   : c.record == RecordState::Present  ? ValueDetail::ValueMissing
+                                                                       : ValueDetail::KeyMissing;
+        for (const ValueInspection& value : inspection.values) {
+            EXPECT_STREQ(ValueDetailName(value.detail), ValueDetailName(unread)) << c.what;
+        }
         // The text stays the dialog's: whatever is wrong with the record,
         // its block says the key could not be opened.
         EXPECT_EQ(FormatReport(inspection), FormatReport(InspectRelease(u"7.2", 240, machine))) << c.what;
