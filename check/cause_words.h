@@ -60,13 +60,14 @@ inline constexpr CauseWords kCauseWords[] = {
      u"setup record of a release this tool does not know",
      u"%3 (%2-bit view)",
      {}},
-    // %1 the products key's path, %2 the Windows error.
+    // %1 the products key's path, %2 the Windows error, %3 the width of
+    // the view it was met in.
     {Cause::RecordListUnreadable,
-     u"The setup records below %1 could not be listed (error %2): not checked",
-     u"the list of setup records could not be read (error %2)",
+     u"The setup records below %1 (%3-bit view) could not be listed (error %2): not checked",
+     u"the list of setup records (%3-bit view) could not be read (error %2)",
      u"setup records",
-     u"the list of setup records could not be read (error %2)",
-     u"the list of setup records could not be read (error %2)",
+     u"the list of setup records (%3-bit view) could not be read (error %2)",
+     u"the list of setup records (%3-bit view) could not be read (error %2)",
      {}},
     // %1 the Windows error, %2 the folder queries counted.
     {Cause::HelperNotStarted,

@@ -98,7 +98,8 @@ std::u16string JunitOutput(const RunReport& report) {
     if (outcome.recordListError) {
         constexpr CauseWords words = kWordsOf<Cause::RecordListUnreadable>;
         const std::u16string error = DecimalText(*outcome.recordListError);
-        const std::initializer_list<std::u16string_view> particulars = {{}, error};
+        const std::u16string view = DecimalText(outcome.recordListView);
+        const std::initializer_list<std::u16string_view> particulars = {{}, error, view};
         suite.Add(Worded(words.junitName, particulars), CaseResult::Error, Worded(words.junitMessage, particulars),
                   Worded(words.junitText, particulars));
     }

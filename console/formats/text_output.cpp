@@ -27,7 +27,8 @@ std::u16string NotCheckedBlock(const RunOutcome& outcome) {
     }
     if (outcome.recordListError) {
         block.append(Worded(kWordsOf<Cause::RecordListUnreadable>.report,
-                            {Joined({kLocalMachineRoot, kProductsKeyPath}), DecimalText(*outcome.recordListError)}));
+                            {Joined({kLocalMachineRoot, kProductsKeyPath}), DecimalText(*outcome.recordListError),
+                             DecimalText(outcome.recordListView)}));
         block.append(kLineEnd);
     }
     return block;

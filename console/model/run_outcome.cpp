@@ -65,7 +65,8 @@ void NameNotChecked(const RunOutcome& outcome, NameList& list) {
         list.Listed(Worded(kWordsOf<Cause::UnknownRelease>.summary, {ProductKeyName(record.code), DecimalText(record.view)}));
     }
     if (outcome.recordListError) {
-        list.Listed(Worded(kWordsOf<Cause::RecordListUnreadable>.summary, {{}, DecimalText(*outcome.recordListError)}));
+        list.Listed(Worded(kWordsOf<Cause::RecordListUnreadable>.summary,
+                           {{}, DecimalText(*outcome.recordListError), DecimalText(outcome.recordListView)}));
     }
 }
 

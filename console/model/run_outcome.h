@@ -18,6 +18,7 @@ struct RunOutcome {
     // The key listing the setup records is there but could not be opened or
     // listed to the end: the Windows error that stopped it.
     std::optional<std::uint32_t> recordListError;
+    int recordListView = 32;  // the registry view that error was met in: 32 or 64
 
     std::size_t ReleasesWithProblem() const;
     std::size_t ValuesNotChecked() const;

@@ -53,6 +53,7 @@ RunOutcome InspectMachine(const Command& command, const SystemAccess& system, Fo
             if (!known) outcome.unknownRecords.push_back({record.code, static_cast<int>(record.view), KeyPathFor(record.code)});
         }
         outcome.recordListError = listing.error;
+        outcome.recordListView = static_cast<int>(listing.errorView);
     }
     // Last, once the registry has been read: the folders' answers are
     // awaited until the deadline.

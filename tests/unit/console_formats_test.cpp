@@ -251,8 +251,8 @@ TEST(JunitOutput, NeverAnEmptySuiteAndNothingLeftUncheckedPasses) {
     const std::string error = Written(JunitOutput, unlisted);
     EXPECT_NE(error.find("tests=\"1\" failures=\"0\" errors=\"1\""), std::string::npos) << error;
     EXPECT_NE(error.find("<testcase classname=\"tallisk.WS-0042\" name=\"setup records\" time=\"0\">\n"
-                         "    <error type=\"not checked\" message=\"the list of setup records could not be read "
-                         "(error 5)\">"),
+                         "    <error type=\"not checked\" message=\"the list of setup records (64-bit view) could "
+                         "not be read (error 5)\">"),
               std::string::npos)
         << error;
 

@@ -86,7 +86,7 @@ TEST(NagiosOutput, AShortStatusTextIsLeftWhole) {
     const RunReport report{command, outcome, VerdictOf(outcome), u"WS-0042", {2026, 12, 16, 7, 0, 4}};
     const std::string line = ToUtf8(NagiosOutput(report));
     EXPECT_EQ(line.find(" more"), std::string::npos) << line;
-    EXPECT_NE(line.find("the list of setup records could not be read (error 1015) | "), std::string::npos) << line;
+    EXPECT_NE(line.find("the list of setup records (32-bit view) could not be read (error 1015) | "), std::string::npos) << line;
 }
 
 TEST(NagiosUnknown, ALongReasonIsCutOnAWholeCharacterWithDots) {

@@ -125,9 +125,19 @@ TEST(ListSetupRecords, AMissingProductsKeyIsNoRecordAndAnyOtherFailureIsAnError)
         }
         const RecordListing listing = ListSetupRecords(machine);
         EXPECT_EQ(listing.error, static_cast<std::uint32_t>(c.status)) << c.what;
+        EXPECT_EQ(listing.errorView, c.view) << c.what;
         // What was seen before the failure is still named.
         EXPECT_EQ(Listed(listing), c.records) << c.what;
     }
+}
+
+TEST(ListSetupRecords, KeepsTheFirstErrorAndItsView) {
+    FakeSystemAccess machine;
+    machine.SetOpenFailure(std::u16string(kProductsKeyPath), RegView::Bits32, kKeyDeleted);
+    machine.SetOpenFailure(std::u16string(kProductsKeyPath), RegView::Bits64, kAccessDenied);
+    const RecordListing listing = ListSetupRecords(machine);
+    EXPECT_EQ(listing.error, static_cast<std::uint32_t>(kKeyDeleted));
+    EXPECT_EQ(listing.errorView, RegView::Bits32);
 }
 
 TEST(InspectSetupRecord, TellsWhereTheRecordIsFromTheStatusOfEachOpen) {

@@ -322,9 +322,9 @@ class AnUnlistableProductsKey(RecordsMachine):
         self.assertEqual(result.stdout.decode('utf-8'),
                          'Checking Version 7.2\r\nNo problems found.\r\n\r\n'
                          'The setup records below HKEY_LOCAL_MACHINE\\SOFTWARE\\AspenTech\\Setup\\Products '
-                         'could not be listed (error 5): not checked\r\n\r\n', result.transcript())
+                         '(64-bit view) could not be listed (error 5): not checked\r\n\r\n', result.transcript())
         self.assertEqual((result.returncode, explanation(result.stderr)),
-                         (4, 'not checked: the list of setup records could not be read (error 5)'))
+                         (4, 'not checked: the list of setup records (64-bit view) could not be read (error 5)'))
         nagios = self.check('--installed', '--format', 'nagios')
         self.assertEqual(nagios.returncode, 1)
         self.assertTrue(nagios.stdout.startswith(b'TALLISK WARNING - not checked: the list of setup records'))
