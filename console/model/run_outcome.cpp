@@ -70,18 +70,11 @@ void NameNotChecked(const RunOutcome& outcome, NameList& list) {
     }
 }
 
-std::u16string NotCheckedSummary(const RunOutcome& outcome) {
-    NameList list;
-    NameNotChecked(outcome, list);
-    return list.Whole();
-}
-
-std::u16string ProblemSummary(const RunOutcome& outcome) {
-    std::u16string labels;
-    for (const ReleaseInspection& inspection : outcome.inspections) {
-        if (inspection.HasProblem()) AppendListed(labels, inspection.label);
-    }
+void NameProblems(const RunOutcome& outcome, NameList& list) {
     const std::size_t checked = outcome.inspections.size();
-    return Joined({u"problems found in ", DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())), u" of ",
-                   CountedText(checked, u"release checked: ", u"releases checked: "), labels});
+    list.Say(Joined({u"problems found in ", DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())),
+                     u" of ", CountedText(checked, u"release checked: ", u"releases checked: ")}));
+    for (const ReleaseInspection& inspection : outcome.inspections) {
+        if (inspection.HasProblem()) list.Listed(inspection.label);
+    }
 }

@@ -43,13 +43,12 @@ const char* VerdictName(Verdict verdict);
 // start; its folders were then never asked about.
 std::optional<std::uint32_t> HelperStartError(const RunOutcome& outcome);
 
-// What the run could not check, as one phrase for a status or error line:
-// "1 folder query got no answer in time (8.6: APRSYS320_GUI), setup record
-// ASPENPLUS390 (32-bit view) of a release this tool does not know"; empty
-// when everything was checked.
-std::u16string NotCheckedSummary(const RunOutcome& outcome);
-// The same phrase into list, each folder, record and list a name of its own.
+// What the run could not check, each folder, record and list a name of
+// its own in list: "1 folder query got no answer in time (8.6:
+// APRSYS320_GUI), setup record ASPENPLUS390 (32-bit view) of a release this
+// tool does not know"; nothing when everything was checked.
 void NameNotChecked(const RunOutcome& outcome, NameList& list);
 
-// "problems found in 2 of 8 releases checked: 7.3, 8.0"
-std::u16string ProblemSummary(const RunOutcome& outcome);
+// "problems found in 2 of 8 releases checked: 7.3, 8.0" into list, a part
+// of its own, each release a name.
+void NameProblems(const RunOutcome& outcome, NameList& list);
