@@ -20,6 +20,8 @@ enum class Cause {
     NoAnswerInTime,
     OutputNotWritten,
     OutputNotWrittenInTime,
+    OutputIsFolder,
+    FolderAtTemporary,
 };
 
 // Each form's words for one cause; empty where a form does not say it. %1,
@@ -90,6 +92,11 @@ inline constexpr CauseWords kCauseWords[] = {
     {Cause::OutputNotWritten, {}, u"could not write %1%2 (error %3)", {}, {}, {}, {}},
     // %1 the file, quoted, %2 the run's --timeout.
     {Cause::OutputNotWrittenInTime, {}, u"could not write %1 within the deadline (%2 s)", {}, {}, {}, {}},
+    // %1 the file, quoted.
+    {Cause::OutputIsFolder, {}, u"could not write %1: it is a folder", {}, {}, {}, {}},
+    // %1 the file, %2 its temporary file, both quoted.
+    {Cause::FolderAtTemporary, {}, u"could not write %1: the folder %2 stands where its temporary file goes", {},
+     {}, {}, {}},
 };
 
 // A cause's words, as a constant: a program then carries only the words it

@@ -23,6 +23,11 @@ std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_
     if (error == kErrorNotWithinDeadline) {
         return Worded(kWordsOf<Cause::OutputNotWrittenInTime>.summary, {to, DecimalText(deadline.Seconds())});
     }
+    if (error == kErrorFileIsFolder) return Worded(kWordsOf<Cause::OutputIsFolder>.summary, {to});
+    if (error == kErrorFolderAtTemporary) {
+        const std::u16string temporary = QuotedArgument(TemporaryFileFor(std::u16string(where)));
+        return Worded(kWordsOf<Cause::FolderAtTemporary>.summary, {to, temporary});
+    }
     const std::u16string message = host.ErrorMessage(error);
     return Worded(kWordsOf<Cause::OutputNotWritten>.summary,
                   {to, message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
