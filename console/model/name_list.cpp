@@ -71,23 +71,21 @@ std::u16string NameList::Within(std::size_t maxBytes) const {
         return Joined({u"and ", DecimalText(static_cast<std::int64_t>(cuts_.size())), u" more"});
     }
     // One more name for each part in turn, for as long as a part's next name
-    // fits.
-    std::vector<bool> growing(parts_.size());
-    for (std::size_t p = 0; p < parts_.size(); ++p) growing[p] = NamesIn(p) > 0;
+    // fits: a part that no longer grows has its names kept as its limit.
+    std::vector<std::size_t> limit(parts_.size());
+    for (std::size_t p = 0; p < parts_.size(); ++p) limit[p] = NamesIn(p);
     for (bool grown = true; grown;) {
         grown = false;
         for (std::size_t p = 0; p < parts_.size(); ++p) {
-            if (!growing[p]) continue;
+            if (kept[p] == limit[p]) continue;
             ++kept[p];
             std::u16string phrase = Shortened(kept);
             if (Utf8Size(phrase) > maxBytes) {
-                --kept[p];
-                growing[p] = false;
+                limit[p] = --kept[p];
                 continue;
             }
             best = std::move(phrase);
             grown = true;
-            growing[p] = kept[p] < NamesIn(p);
         }
     }
     return best;
