@@ -20,6 +20,8 @@ enum class Cause {
     NoAnswerInTime,
     OutputNotWritten,
     OutputNotWrittenInTime,
+    OutputIsFolder,
+    FolderAtTemporary,
 };
 
 // Each form's words for one cause; empty where a form does not say it. %1,
@@ -62,13 +64,14 @@ inline constexpr CauseWords kCauseWords[] = {
      "setup record of a release this tool does not know",
      "%3 (%2-bit view)",
      {}},
-    // %1 the products key's path, %2 the Windows error.
+    // %1 the products key's path, %2 the Windows error, %3 the width of
+    // the view it was met in.
     {Cause::RecordListUnreadable,
-     "The setup records below %1 could not be listed (error %2): not checked",
-     "the list of setup records could not be read (error %2)",
+     "The setup records below %1 (%3-bit view) could not be listed (error %2): not checked",
+     "the list of setup records (%3-bit view) could not be read (error %2)",
      "setup records",
-     "the list of setup records could not be read (error %2)",
-     "the list of setup records could not be read (error %2)",
+     "the list of setup records (%3-bit view) could not be read (error %2)",
+     "the list of setup records (%3-bit view) could not be read (error %2)",
      {}},
     // %1 the Windows error, %2 the folder queries counted.
     {Cause::HelperNotStarted,
@@ -91,6 +94,11 @@ inline constexpr CauseWords kCauseWords[] = {
     {Cause::OutputNotWritten, {}, "could not write %1%2 (error %3)", {}, {}, {}, {}},
     // %1 the file, quoted, %2 the run's --timeout.
     {Cause::OutputNotWrittenInTime, {}, "could not write %1 within the deadline (%2 s)", {}, {}, {}, {}},
+    // %1 the file, quoted.
+    {Cause::OutputIsFolder, {}, "could not write %1: it is a folder", {}, {}, {}, {}},
+    // %1 the file, %2 its temporary file, both quoted.
+    {Cause::FolderAtTemporary, {}, "could not write %1: the folder %2 stands where its temporary file goes", {},
+     {}, {}, {}},
 };
 
 // One form's words for a cause, and its JSON name. Taken as the program is

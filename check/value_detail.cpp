@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr std::array kMissing = {kErrorFileNotFound, kErrorPathNotFound, kErrorInvalidDrive, kErrorInvalidName,
-                                 kErrorBadPathname};
+constexpr std::array kMissing = {kErrorFileNotFound, kErrorPathNotFound, kErrorInvalidDrive};
+
+constexpr std::array kInvalidName = {kErrorInvalidName, kErrorBadPathname};
 
 constexpr std::array kAccessDenied = {kErrorAccessDenied, kErrorNetworkAccessDenied, kErrorLogonFailure};
 
@@ -32,6 +33,8 @@ const char* ValueDetailName(ValueDetail detail) {
         return nullptr;
     case ValueDetail::KeyMissing:
         return "key missing";
+    case ValueDetail::KeyUnreadable:
+        return "key unreadable";
     case ValueDetail::ValueMissing:
         return "value missing";
     case ValueDetail::WrongType:
@@ -46,6 +49,8 @@ const char* ValueDetailName(ValueDetail detail) {
         return "unreadable";
     case ValueDetail::Missing:
         return "missing";
+    case ValueDetail::InvalidName:
+        return "invalid name";
     case ValueDetail::IsAFile:
         return "is a file";
     case ValueDetail::NotAbsolute:
@@ -70,9 +75,11 @@ ValueDetail FolderQueryFault(const AttributeQuery& query) {
     if (query.attributes != kInvalidFileAttributes) {
         return (query.attributes & kDirectoryAttribute) != 0 ? ValueDetail::None : ValueDetail::IsAFile;
     }
-    // The system named no drive, no path or no valid name: there is no such
-    // folder, and none could be there by that name.
+    // The system named no drive or no path: there is no such folder.
     if (Holds(kMissing, query.error)) return ValueDetail::Missing;
+    // None could be there by that name (a control character in it, say):
+    // what to mend is the name, not the folder.
+    if (Holds(kInvalidName, query.error)) return ValueDetail::InvalidName;
     if (Holds(kAccessDenied, query.error)) return ValueDetail::AccessDenied;
     if (query.error == kErrorNotReady) return ValueDetail::NotReady;
     if (Holds(kUnreachable, query.error)) return ValueDetail::Unreachable;

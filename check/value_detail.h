@@ -13,7 +13,8 @@ enum class ValueDetail {
     None,  // the value is ok
 
     // Not a readable string (the report says "not found in registry").
-    KeyMissing,    // the release's key did not open, so nothing was read
+    KeyMissing,     // the release's key did not open, so nothing was read
+    KeyUnreadable,  // the release's record is there but would not open
     ValueMissing,  // no value of that name
     WrongType,     // stored as another type than REG_SZ or REG_EXPAND_SZ
     TooLong,       // more data than the value buffer takes
@@ -23,6 +24,7 @@ enum class ValueDetail {
 
     // A readable string that names no folder (the report says "Not a directory").
     Missing,       // the system says nothing is there by that name
+    InvalidName,   // the system says no folder can have that name
     IsAFile,       // something is there, but not a folder
     NotAbsolute,   // not a full path, so never asked about
     AccessDenied,  // the system would not tell
@@ -42,6 +44,6 @@ const char* ValueDetailName(ValueDetail detail);
 
 // What a failed attribute query's error says about the folder. Missing
 // means the system answered that no folder of that name is there (the name
-// or its drive does not exist, or cannot exist); the other kinds mean it
-// could not look, so the folder may well be there.
+// or its drive does not exist), InvalidName that none can be; the other
+// kinds mean it could not look, so the folder may well be there.
 ValueDetail FolderQueryFault(const AttributeQuery& query);

@@ -215,6 +215,8 @@ std::u16string ReleasesJsonText(const JsonHeader& header, const std::vector<Rele
     if (header.recordList == RecordList::Unreadable) {
         Put(out, {", \"error\": "});
         PutNumber(out, header.recordListError);
+        Put(out, {", \"view\": "});
+        PutNumber(out, header.recordListView);
     }
     Put(out, {"},\r\n  \"unknownRecords\": [\r\n"});
     for (std::size_t i = 0; i < unknownRecords.size(); ++i) {

@@ -49,6 +49,7 @@ struct JsonHeader {
     std::uint32_t timeoutSeconds;            // the deadline the run kept
     RecordList recordList;
     std::uint32_t recordListError;           // Unreadable: the Windows error
+    int recordListView = 32;                 // Unreadable: the view it was met in, 32 or 64
 };
 
 // The name of a registry value type ("REG_DWORD"); null for a type without
@@ -59,7 +60,7 @@ const char* KnownRegistryTypeName(std::uint32_t type);
 //  verdict, problems,
 //  releases: [{label, code, keyPath, keyOpened, installed, record[, error],
 //              problems, values: [{name, state, path, detail[, type][, error]}]}],
-//  recordList: {state[, error]},
+//  recordList: {state[, error, view]},
 //  unknownRecords: [{code, view, keyPath}]}
 // path is null when nothing readable was stored, detail null for a value
 // that is ok; type comes with "wrong type", error wherever a Windows call

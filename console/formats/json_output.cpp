@@ -10,7 +10,7 @@ std::u16string JsonOutput(const RunReport& report) {
                                                                : RecordList::Listed;
     const JsonHeader header{std::u16string(kToolName), ToolVersion(),         report.computer,
                             Iso8601(report.checkedAt), report.command.timeoutSeconds, recordList,
-                            outcome.recordListError.value_or(0)};
+                            outcome.recordListError.value_or(0), outcome.recordListView};
     return ReleasesJsonText(header, outcome.inspections, outcome.unknownRecords,
                             VerdictName(report.verdict));
 }

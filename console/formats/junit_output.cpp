@@ -117,7 +117,8 @@ std::u16string JunitOutput(const RunReport& report) {
     }
     if (outcome.recordListError) {
         const std::u16string error = DecimalText(*outcome.recordListError);
-        const std::initializer_list<std::u16string_view> particulars = {{}, error};
+        const std::u16string view = DecimalText(outcome.recordListView);
+        const std::initializer_list<std::u16string_view> particulars = {{}, error, view};
         AddNotChecked(suite, JunitWordsOf(Cause::RecordListUnreadable), particulars);
     }
     if (suite.tests == 0) {

@@ -14,10 +14,6 @@
 namespace {
 
 
-// NRPE 2 and common Windows agents keep 1,024 bytes of a plugin's output,
-// their own terminating zero included.
-constexpr std::size_t kLineBytes = 1023;
-
 // "2006.5: 5 problems, 7.3: 1 problem"
 void NameBrokenReleases(const RunOutcome& outcome, NameList& list) {
     for (const ReleaseInspection& inspection : outcome.inspections) {
@@ -85,14 +81,14 @@ std::u16string NagiosOutput(const RunReport& report) {
         break;
     }
     // The performance data stay whole and last: the status text gives way.
-    const std::size_t room = kLineBytes - Utf8Size(line) - Utf8Size(perfdata);
+    const std::size_t room = kLongestLineBytes - Utf8Size(line) - Utf8Size(perfdata);
     return line.append(NagiosStatusText(status.Within(room))).append(perfdata);
 }
 
 std::u16string NagiosUnknown(std::u16string_view reason) {
     std::u16string line(kNagiosUnknownPrefix);
     constexpr std::u16string_view kCut = u"...";
-    const std::size_t room = kLineBytes - Utf8Size(line) - 1;
+    const std::size_t room = kLongestLineBytes - Utf8Size(line) - 1;
     if (Utf8Size(reason) > room) {
         line.append(Utf8Front(reason, room - kCut.size())).append(kCut);
     } else {

@@ -13,12 +13,20 @@
 // not be read (warning above 0); each release named counts its report's
 // problem lines. Every line, its line feed included, takes at most 1,023
 // bytes of UTF-8, what agents keep whole: a status text that would not fit
-// ends after the last name that does, with "and N more". The line for a
-// run is written by NagiosOutput (output_format.h).
+// keeps a piece of each of its parts (the releases with problems, what was
+// not checked), each ending after the last of its names that fits with
+// "and N more", N counting that part's names left out. The line for a run
+// is written by NagiosOutput (output_format.h).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// The most bytes of UTF-8 a line may take, its line end included: NRPE 2
+// and common Windows agents keep 1,024 bytes of a plugin's output, their
+// own terminating zero included.
+inline constexpr std::size_t kLongestLineBytes = 1023;
 
 // The service every line names, how an UNKNOWN line opens (whole, for the
 // failure path that must not allocate), and how every monitoring line ends.

@@ -29,7 +29,8 @@ std::u16string NotCheckedBlock(const RunOutcome& outcome) {
     }
     if (outcome.recordListError) {
         block.append(Worded(WordsOf(Cause::RecordListUnreadable, &CauseWords::report),
-                            {Joined({kLocalMachineRoot, kProductsKeyPath}), DecimalText(*outcome.recordListError)}));
+                            {Joined({kLocalMachineRoot, kProductsKeyPath}), DecimalText(*outcome.recordListError),
+                             DecimalText(outcome.recordListView)}));
         block.append(kLineEnd);
     }
     return block;

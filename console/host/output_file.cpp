@@ -23,10 +23,16 @@ std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u
     FileAccess::Written written = files.WriteNew(temporary, text);
     if (written.error == 0 && timeIsUp()) written.error = kErrorNotWithinDeadline;
     if (written.error != 0) {
-        if (written.created) files.Delete(temporary);
+        if (written.created) {
+            files.Delete(temporary);
+        } else if (files.IsFolder(temporary)) {
+            return kErrorFolderAtTemporary;
+        }
         return written.error;
     }
     std::uint32_t error = files.MoveReplacing(temporary, path);
+    // A folder denies the move as a reader would: no use waiting for it.
+    if (error != 0 && files.IsFolder(path)) error = kErrorFileIsFolder;
     for (std::uint32_t retry = 0; error != 0 && IsPassing(error) && retry < kReplaceRetries; ++retry) {
         files.Pause(kReplaceRetryPauseMs);
         if (timeIsUp()) {

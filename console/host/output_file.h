@@ -27,11 +27,20 @@ public:
     // Moves from over to in one step, replacing to, written through to disk.
     virtual std::uint32_t MoveReplacing(const std::u16string& from, const std::u16string& to) = 0;
     virtual std::uint32_t Delete(const std::u16string& path) = 0;
+    // Whether a folder stands at path.
+    virtual bool IsFolder(const std::u16string& path) = 0;
     virtual void Pause(std::uint32_t milliseconds) = 0;
 };
 
 // ERROR_TIMEOUT: a file not replaced within the time it was given.
 inline constexpr std::uint32_t kErrorNotWithinDeadline = 1460;
+
+// A folder in the way, told apart from the system's errors (which give
+// access denied or file exists for it), so that the message can say what
+// to remove: at path itself, or where its temporary file goes. Bit 29
+// marks an application's own codes, which Windows never gives.
+inline constexpr std::uint32_t kErrorFileIsFolder = 0x20000001;
+inline constexpr std::uint32_t kErrorFolderAtTemporary = 0x20000002;
 
 // Errors of a file that another process holds open, besides access denied.
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
@@ -51,6 +60,8 @@ std::u16string TemporaryFileFor(const std::u16string& path);
 // then not overwritten by a second one). Then writes text in the temporary
 // file and moves it over path, retrying while a reader holds path. 0, or
 // the error, with path as it was and no temporary file left; once the
-// deadline has passed, no move is begun: kErrorNotWithinDeadline.
+// deadline has passed, no move is begun: kErrorNotWithinDeadline. A folder
+// at path or at the temporary file's name gives kErrorFileIsFolder or
+// kErrorFolderAtTemporary.
 std::uint32_t ReplaceWhole(FileAccess& files, const std::u16string& path, std::u16string_view text,
                            const Deadline& deadline);

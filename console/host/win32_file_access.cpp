@@ -54,4 +54,9 @@ std::uint32_t Win32FileAccess::Delete(const std::u16string& path) {
     return DeleteFileW(Wide(path)) ? ERROR_SUCCESS : LastError();
 }
 
+bool Win32FileAccess::IsFolder(const std::u16string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 void Win32FileAccess::Pause(std::uint32_t milliseconds) { Sleep(milliseconds); }

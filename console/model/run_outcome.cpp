@@ -74,23 +74,15 @@ void NameNotChecked(const RunOutcome& outcome, NameList& list) {
     }
     if (outcome.recordListError) {
         list.Listed(Worded(WordsOf(Cause::RecordListUnreadable, &CauseWords::summary),
-                           {{}, DecimalText(*outcome.recordListError)}));
+                           {{}, DecimalText(*outcome.recordListError), DecimalText(outcome.recordListView)}));
     }
 }
 
-std::u16string NotCheckedSummary(const RunOutcome& outcome) {
-    NameList list;
-    NameNotChecked(outcome, list);
-    return list.Whole();
-}
-
-std::u16string ProblemSummary(const RunOutcome& outcome) {
-    std::u16string labels;
-    for (const ReleaseInspection& inspection : outcome.inspections) {
-        if (inspection.HasProblem()) AppendListed(labels, inspection.label);
-    }
+void NameProblems(const RunOutcome& outcome, NameList& list) {
     const std::size_t checked = outcome.inspections.size();
-    return Worded("problems found in %1 of %2: %3",
-                  {DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())),
-                   CountedText(checked, u"release checked", u"releases checked"), labels});
+    list.Say(Worded("problems found in %1 of %2: ", {DecimalText(static_cast<std::int64_t>(outcome.ReleasesWithProblem())),
+                                                      CountedText(checked, u"release checked", u"releases checked")}));
+    for (const ReleaseInspection& inspection : outcome.inspections) {
+        if (inspection.HasProblem()) list.Listed(inspection.label);
+    }
 }

@@ -18,6 +18,7 @@ struct RunOutcome {
     // The key listing the setup records is there but could not be opened or
     // listed to the end: the Windows error that stopped it.
     std::optional<std::uint32_t> recordListError;
+    int recordListView = 32;  // the registry view that error was met in: 32 or 64
 
     std::size_t ReleasesWithProblem() const;
     std::size_t ValuesNotChecked() const;
@@ -55,13 +56,12 @@ std::optional<std::uint32_t> HelperStartError(const RunOutcome& outcome);
 inline constexpr std::u16string_view kNotCheckedOpening = u"not checked: ";
 inline constexpr std::u16string_view kNotCheckedAfterProblems = u"; not checked: ";
 
-// What the run could not check, as one phrase for a status or error line:
-// "1 folder query got no answer in time (8.6: APRSYS320_GUI), setup record
-// ASPENPLUS390 (32-bit view) of a release this tool does not know"; empty
-// when everything was checked.
-std::u16string NotCheckedSummary(const RunOutcome& outcome);
-// The same phrase into list, each folder, record and list a name of its own.
+// What the run could not check, each folder, record and list a name of
+// its own in list: "1 folder query got no answer in time (8.6:
+// APRSYS320_GUI), setup record ASPENPLUS390 (32-bit view) of a release this
+// tool does not know"; nothing when everything was checked.
 void NameNotChecked(const RunOutcome& outcome, NameList& list);
 
-// "problems found in 2 of 8 releases checked: 7.3, 8.0"
-std::u16string ProblemSummary(const RunOutcome& outcome);
+// "problems found in 2 of 8 releases checked: 7.3, 8.0" into list, a part
+// of its own, each release a name.
+void NameProblems(const RunOutcome& outcome, NameList& list);

@@ -81,7 +81,10 @@ RecordListing ListSetupRecords(const SystemAccess& system) {
         // records unseen.
         const std::int32_t failure = subkeys.openStatus != 0 ? (NotFound(subkeys.openStatus) ? 0 : subkeys.openStatus)
                                                              : subkeys.listStatus;
-        if (failure != 0 && !listing.error) listing.error = static_cast<std::uint32_t>(failure);
+        if (failure != 0 && !listing.error) {
+            listing.error = static_cast<std::uint32_t>(failure);
+            listing.errorView = view;
+        }
         for (const std::u16string& name : subkeys.names) {
             if (const std::optional<std::int32_t> code = RecordCode(name)) AddInOrder(listing.records, {*code, view});
         }
@@ -115,6 +118,9 @@ void LocateMissingRecord(ReleaseInspection& inspection, std::int32_t destination
     } else {
         inspection.record = RecordState::Unreadable;
         inspection.recordError = static_cast<std::uint32_t>(failure);
+        // Its values were not read because the record was not, not because
+        // they are missing.
+        for (ValueInspection& value : inspection.values) value.detail = ValueDetail::KeyUnreadable;
     }
 }
 

@@ -48,6 +48,7 @@ struct RecordListing {
     // The Products key is there but could not be opened or listed to the
     // end: the first Windows error met. A view without the key is no error.
     std::optional<std::uint32_t> error;
+    RegView errorView = RegView::Bits32;  // the view that error was met in
 };
 
 // A setup record on the machine of a release the run's catalogue does not

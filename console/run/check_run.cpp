@@ -6,6 +6,7 @@
 #include "run/command_line.h"
 #include "line_end.h"
 #include "text/joined_text.h"
+#include "text/utf8.h"
 #include "formats/nagios_line.h"
 #include "formats/output_format.h"
 #include "records/setup_records.h"
@@ -13,21 +14,20 @@
 
 namespace {
 
-// The explaining line on standard error, for every verdict but ok.
+// The explaining line on standard error, for every verdict but ok: within
+// the monitoring line's bytes too, as an agent may keep it in place of the
+// status line.
 std::u16string VerdictLine(const RunOutcome& outcome, Verdict verdict) {
-    switch (verdict) {
-    case Verdict::Ok:
-        return {};
-    case Verdict::NotChecked:
-        return ErrorLine(Joined({kNotCheckedOpening, NotCheckedSummary(outcome)}));
-    case Verdict::Problem: {
-        std::u16string line = ProblemSummary(outcome);
-        const std::u16string notChecked = NotCheckedSummary(outcome);
-        if (!notChecked.empty()) line.append(kNotCheckedAfterProblems).append(notChecked);
-        return ErrorLine(line);
+    if (verdict == Verdict::Ok) return {};
+    NameList list;
+    if (verdict == Verdict::Problem) {
+        NameProblems(outcome, list);
+        if (outcome.UncheckedCount() > 0) list.Say(kNotCheckedAfterProblems);
+    } else {
+        list.Say(kNotCheckedOpening);
     }
-    }
-    return {};
+    NameNotChecked(outcome, list);
+    return ErrorLine(list.Within(kLongestLineBytes - Utf8Size(ErrorLine({}))));
 }
 
 }  // namespace
@@ -53,6 +53,7 @@ RunOutcome InspectMachine(const Command& command, const SystemAccess& system, Fo
             if (!known) outcome.unknownRecords.push_back({record.code, static_cast<int>(record.view), KeyPathFor(record.code)});
         }
         outcome.recordListError = listing.error;
+        outcome.recordListView = static_cast<int>(listing.errorView);
     }
     // Last, once the registry has been read: the folders' answers are
     // awaited until the deadline.

@@ -24,6 +24,11 @@ std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_
         return Worded(WordsOf(Cause::OutputNotWrittenInTime, &CauseWords::summary),
                       {to, DecimalText(deadline.Seconds())});
     }
+    if (error == kErrorFileIsFolder) return Worded(WordsOf(Cause::OutputIsFolder, &CauseWords::summary), {to});
+    if (error == kErrorFolderAtTemporary) {
+        const std::u16string temporary = QuotedArgument(TemporaryFileFor(std::u16string(where)));
+        return Worded(WordsOf(Cause::FolderAtTemporary, &CauseWords::summary), {to, temporary});
+    }
     const std::u16string message = host.ErrorMessage(error);
     return Worded(WordsOf(Cause::OutputNotWritten, &CauseWords::summary),
                   {to, message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});

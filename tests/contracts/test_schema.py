@@ -36,7 +36,8 @@ def present(label='7.2', code=240):
 def not_opened(record, label='8.6', code=320, error=None):
     release = present(label, code)
     release.update(keyOpened=False, installed=False, record=record, problems=True,
-                   values=[{'name': value['name'], 'state': 'not found', 'path': None, 'detail': 'key missing'}
+                   values=[{'name': value['name'], 'state': 'not found', 'path': None,
+                            'detail': 'key unreadable' if record == 'unreadable' else 'key missing'}
                            for value in release['values']])
     if error is not None:
         release['error'] = error
@@ -68,8 +69,9 @@ CONSISTENT = {
     'an absent, an incomplete and a 64-bit view only record': document('problem', [
         not_opened('absent', '7.3', 250), not_opened('incomplete', '8.4', 300), not_opened('64-bit view only')]),
     'an unreadable record': document('problem', [not_opened('unreadable', error=5)]),
+    'a folder named with a control character': document('problem', [present()]),
     'an unknown record': document('not checked', unknown=[390]),
-    'a record list that could not be read': document('not checked', record_list={'state': 'unreadable', 'error': 5}),
+    'a record list that could not be read': document('not checked', record_list={'state': 'unreadable', 'error': 5, 'view': 64}),
     'a folder without an answer': document('not checked'),
     'a folder helper that did not start': document('not checked'),
     'named releases, the list not read': document(record_list={'state': 'not read'}),
@@ -79,6 +81,9 @@ _problem = CONSISTENT['a release with a folder missing']['releases'][0]
 broken(_problem['values'][2])
 _problem['problems'] = True
 CONSISTENT['a release with a folder missing']['problems'] = True
+_invalid = CONSISTENT['a folder named with a control character']
+broken(_invalid['releases'][0]['values'][1], detail='invalid name', error=123)
+_invalid['releases'][0]['problems'] = _invalid['problems'] = True
 timed_out(CONSISTENT['a folder without an answer']['releases'][0]['values'][1])
 CONSISTENT['a folder helper that did not start']['releases'][0]['values'][0].update(
     state='not checked', detail='helper not started', error=2)
@@ -113,6 +118,7 @@ VERDICT = 'the verdict is problem exactly when a release has a problem'
 PROBLEMS = 'problems is true exactly when a release\'s problems is'
 OK_VERDICT = 'an ok verdict leaves nothing unchecked'
 NOT_CHECKED_VERDICT = 'a not checked verdict names what was not checked'
+RECORD_LIST = 'a record list that could not be read names its error and the view it failed in'
 NOT_READ = 'a record list not read finds no unknown records'
 CODE = 'a record code of 1 to 99999'
 LABEL = 'a label of 1 to 16 of 0-9 A-Z a-z . _ -'
@@ -122,6 +128,7 @@ RECORD_ERROR = 'an error comes with an unreadable record, and only with it'
 NOTHING_READ = 'a key that did not open gives nothing to read'
 RELEASE_PROBLEMS = ('problems is true exactly when the key did not open or a value is not found or not a '
                     'directory')
+UNREADABLE_VALUES = 'the values of an unreadable record, and only of one, say that it would not open'
 NOT_FOUND = 'a value not found is one that could not be read as a string'
 NOT_A_DIRECTORY = 'a value that is not a directory is a text that names no folder'
 NOT_CHECKED_VALUE = 'a value not checked is a folder query without an answer'
@@ -159,6 +166,18 @@ CONTRADICTIONS = [
      setting('releases', 0, 'values', 0, ok_value('APRSYS250_ENGXEQ')), NOTHING_READ),
     ('key missing below a key that opened', 'a release with a folder missing',
      with_value('not found', 'key missing', path=None), NOTHING_READ),
+    ('key unreadable below a key that opened', 'a release with a folder missing',
+     with_value('not found', 'key unreadable', path=None), UNREADABLE_VALUES),
+    ('key unreadable below an absent record', 'an absent, an incomplete and a 64-bit view only record',
+     setting('releases', 0, 'values', 1, 'detail', 'key unreadable'), UNREADABLE_VALUES),
+    ('key missing below an unreadable record', 'an unreadable record',
+     setting('releases', 0, 'values', 3, 'detail', 'key missing'), UNREADABLE_VALUES),
+    ('a wrong type below a key that did not open', 'an absent, an incomplete and a 64-bit view only record',
+     setting('releases', 0, 'values', 0, 'detail', 'value missing'), NOTHING_READ),
+    ('a record list error without its view', 'a record list that could not be read',
+     lambda doc: doc['recordList'].pop('view'), RECORD_LIST),
+    ('a record list error in a view of 16 bits', 'a record list that could not be read',
+     setting('recordList', 'view', 16), RECORD_LIST),
     ('problems false over a "not a directory" value', 'a release with a folder missing',
      both(setting('releases', 0, 'problems', False), setting('problems', False), setting('verdict', 'ok')),
      RELEASE_PROBLEMS),

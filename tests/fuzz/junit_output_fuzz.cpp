@@ -233,7 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (outcome.recordListError) {
         expected.push_back({"setup records", classname, "error",
-                            "the list of setup records could not be read (error " +
+                            "the list of setup records (" + std::to_string(outcome.recordListView) +
+                                "-bit view) could not be read (error " +
                                 std::to_string(*outcome.recordListError) + ")"});
     }
     if (expected.empty()) {

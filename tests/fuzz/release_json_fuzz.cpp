@@ -181,6 +181,8 @@ void CheckRelease(const Json& json, const ReleaseInspection& release) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     JsonHeader header{Text(in), Text(in), {}, Text(in), in.Word(), static_cast<RecordList>(in.Byte() % 3), in.Word()};
+    // Either view, from a bit of the error, so that the corpus keeps its meaning.
+    header.recordListView = header.recordListError % 2 == 0 ? 32 : 64;
     if (in.Byte() & 1) header.computer = Text(in);
     std::vector<ReleaseInspection> releases;
     for (int count = in.Byte() % 10; count > 0; --count) releases.push_back(Release(in));
@@ -224,7 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Expect(recordList == Json{{"state", "not read"}});
         break;
     case RecordList::Unreadable:
-        Expect(recordList == Json{{"state", "unreadable"}, {"error", header.recordListError}});
+        Expect(recordList ==
+               Json{{"state", "unreadable"}, {"error", header.recordListError}, {"view", header.recordListView}});
         break;
     }
     Expect(json["verdict"] == verdict);

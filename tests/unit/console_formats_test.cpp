@@ -248,11 +248,12 @@ TEST(JunitOutput, NeverAnEmptySuiteAndNothingLeftUncheckedPasses) {
 
     RunOutcome unlisted;
     unlisted.recordListError = 5;
+    unlisted.recordListView = 64;
     const std::string error = Written(JunitOutput, unlisted);
     EXPECT_NE(error.find("tests=\"1\" failures=\"0\" errors=\"1\""), std::string::npos) << error;
     EXPECT_NE(error.find("<testcase classname=\"tallisk.WS-0042\" name=\"setup records\" time=\"0\">\n"
-                         "    <error type=\"not checked\" message=\"the list of setup records could not be read "
-                         "(error 5)\">"),
+                         "    <error type=\"not checked\" message=\"the list of setup records (64-bit view) could "
+                         "not be read (error 5)\">"),
               std::string::npos)
         << error;
 
@@ -274,7 +275,7 @@ public:
     Written WriteNew(const std::u16string& path, std::u16string_view text) override {
         log.push_back("write " + ToUtf8(path));
         if (createError) return {createError, false};
-        if (files.count(path)) return {80, false};  // ERROR_FILE_EXISTS
+        if (files.count(path) || folders.count(path)) return {80, false};  // ERROR_FILE_EXISTS
         files[path] = writeError ? text.substr(0, text.size() / 2) : text;
         return {writeError, true};
     }
@@ -285,6 +286,7 @@ public:
             if (moveErrors.size() > 1 || !keepFailing) moveErrors.erase(moveErrors.begin());
             if (error) return error;
         }
+        if (folders.count(to)) return kErrorAccessDenied;
         files[to] = files.at(from);
         files.erase(from);
         return 0;
@@ -292,8 +294,10 @@ public:
     std::uint32_t Delete(const std::u16string& path) override {
         log.push_back("delete " + ToUtf8(path));
         if (heldOpen.count(path)) return kErrorSharingViolation;
+        if (folders.count(path)) return kErrorAccessDenied;
         return files.erase(path) ? 0 : 2;
     }
+    bool IsFolder(const std::u16string& path) override { return folders.count(path) > 0; }
     void Pause(std::uint32_t milliseconds) override { paused += milliseconds; }
     std::uint32_t MillisecondsSinceStart() const override { return 0; }
     std::uint32_t Ticks() const override {
@@ -304,6 +308,7 @@ public:
 
     std::map<std::u16string, std::u16string> files;
     std::set<std::u16string> heldOpen;
+    std::set<std::u16string> folders;
     std::uint32_t createError = 0;
     std::uint32_t writeError = 0;
     std::vector<std::uint32_t> moveErrors;  // one per move, in turn
@@ -365,7 +370,7 @@ TEST(ReplaceWhole, AFailureLeavesTheFileAsItWasAndNoTemporary) {
     } cases[] = {
         {"the folder is missing", 3, 0, {}, false, 3, 0},
         {"the disk is full", 0, 112, {}, false, 112, 0},
-        {"the file is a folder", 0, 0, {5}, true, 5, kReplaceRetries * kReplaceRetryPauseMs},
+        {"a reader denies access throughout", 0, 0, {5}, true, 5, kReplaceRetries * kReplaceRetryPauseMs},
         {"a reader holds it throughout", 0, 0, {32}, true, 32, kReplaceRetries * kReplaceRetryPauseMs},
         {"a lock", 0, 0, {33}, true, 33, kReplaceRetries * kReplaceRetryPauseMs},
         {"the volume went away", 0, 0, {21}, false, 21, 0},
@@ -380,6 +385,27 @@ TEST(ReplaceWhole, AFailureLeavesTheFileAsItWasAndNoTemporary) {
         EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), c.error) << c.what;
         EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{kReport, u"old"}})) << c.what;
         EXPECT_EQ(files.paused, c.paused) << c.what;
+    }
+}
+
+// A folder where the file or its temporary goes makes every run fail until
+// it is removed: the error names which, at once and without retries.
+TEST(ReplaceWhole, NamesAFolderInTheWay) {
+    const std::u16string temporary = TemporaryFileFor(kReport);
+    const struct {
+        const char* what;
+        std::u16string folder;
+        std::uint32_t error;
+    } cases[] = {
+        {"the file is a folder", kReport, kErrorFileIsFolder},
+        {"a folder where the temporary goes", temporary, kErrorFolderAtTemporary},
+    };
+    for (const auto& c : cases) {
+        FakeFileAccess files;
+        files.folders.insert(c.folder);
+        EXPECT_EQ(ReplaceWhole(files, kReport, u"new"), c.error) << c.what;
+        EXPECT_TRUE(files.files.empty()) << c.what;
+        EXPECT_EQ(files.paused, 0u) << c.what;
     }
 }
 
@@ -484,6 +510,18 @@ TEST(RunTool, OutputIsLeftAloneWithoutAVerdictAndAFileThatCannotBeReplacedExits3
     EXPECT_EQ(text.status, kExitFailure);
     EXPECT_EQ(text.out, "");
     EXPECT_EQ(text.err, "tallisk-check: could not write \"C:\\gone\\x?.prom\" (error 3)\r\n");
+
+    // A folder in the way is named, and so is what to remove.
+    for (const auto& [error, said] :
+         {std::pair{kErrorFileIsFolder, "could not write \"C:\\r\\b.json\": it is a folder"},
+          std::pair{kErrorFolderAtTemporary, "could not write \"C:\\r\\b.json\": the folder "
+                                             "\"C:\\r\\b.json.tallisk-tmp\" stands where its temporary file goes"}}) {
+        FakeConsoleHost folder;
+        folder.fileFailure = error;
+        const ToolRun run = RunToolWith({u"--json", u"--output", u"C:\\r\\b.json"}, folder);
+        EXPECT_EQ(run.status, kExitFailure);
+        EXPECT_EQ(run.err, std::string("tallisk-check: ") + said + "\r\n");
+    }
 
     FakeConsoleHost diskFull;
     diskFull.fileFailure = FakeConsoleHost::kDiskFull;

@@ -180,16 +180,20 @@ TEST(ReleasesJson, SaysWhetherTheRecordListWasReadAndWhatStoppedIt) {
     const struct {
         RecordList list;
         std::uint32_t error;
+        int view;
         const char* line;
     } cases[] = {
-        {RecordList::Listed, 0, "  \"recordList\": {\"state\": \"listed\"},\r\n"},
-        {RecordList::Unreadable, 5, "  \"recordList\": {\"state\": \"unreadable\", \"error\": 5},\r\n"},
-        {RecordList::NotRead, 0, "  \"recordList\": {\"state\": \"not read\"},\r\n"},
+        {RecordList::Listed, 0, 32, "  \"recordList\": {\"state\": \"listed\"},\r\n"},
+        {RecordList::Unreadable, 5, 64, "  \"recordList\": {\"state\": \"unreadable\", \"error\": 5, \"view\": 64},\r\n"},
+        {RecordList::Unreadable, 1015, 32,
+         "  \"recordList\": {\"state\": \"unreadable\", \"error\": 1015, \"view\": 32},\r\n"},
+        {RecordList::NotRead, 0, 64, "  \"recordList\": {\"state\": \"not read\"},\r\n"},
     };
     for (const auto& c : cases) {
         JsonHeader header = kHeader;
         header.recordList = c.list;
         header.recordListError = c.error;
+        header.recordListView = c.view;
         EXPECT_NE(ReleasesJson(header, {}, {}, "ok").find(std::string("  ],\r\n") + c.line + "  \"unknownRecords\""),
                   std::string::npos)
             << c.line;

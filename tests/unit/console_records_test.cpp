@@ -133,10 +133,14 @@ TEST(UnknownRecords, AListThatCannotBeReadLeavesTheRunNotChecked) {
     const Said text = RunOn(machine, {u"--installed"});
     EXPECT_EQ(text.out,
               "Checking Version 7.2\r\nNo problems found.\r\n\r\n"
-              "The setup records below HKEY_LOCAL_MACHINE\\SOFTWARE\\AspenTech\\Setup\\Products could not be listed "
-              "(error 5): not checked\r\n\r\n");
+              "The setup records below HKEY_LOCAL_MACHINE\\SOFTWARE\\AspenTech\\Setup\\Products (64-bit view) could "
+              "not be listed (error 5): not checked\r\n\r\n");
     EXPECT_EQ(text.status, kExitNotChecked);
-    EXPECT_EQ(text.err, "tallisk-check: not checked: the list of setup records could not be read (error 5)\r\n");
+    EXPECT_EQ(text.err,
+              "tallisk-check: not checked: the list of setup records (64-bit view) could not be read (error 5)\r\n");
+    EXPECT_NE(RunOn(machine, {u"--installed", u"--json"})
+                  .out.find("  \"recordList\": {\"state\": \"unreadable\", \"error\": 5, \"view\": 64},\r\n"),
+              std::string::npos);
     EXPECT_EQ(RunOn(machine, {u"--installed", u"--format=nagios"}).status, kNagiosWarning);
     // Naming the release asks nothing of the list.
     EXPECT_EQ(RunOn(machine, {u"--installed", u"7.2"}).status, kExitNoProblem);

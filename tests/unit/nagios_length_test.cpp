@@ -1,15 +1,23 @@
 // The monitoring line at its longest: agents keep 1,024 bytes of a plugin's
 // output, so every line must fit in 1,023 bytes of UTF-8 with its line
-// feed, its performance data whole and last.
+// feed, its performance data whole and last; the standard-error line that
+// explains it too. A line that is cut keeps a piece of each of its parts.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
+#include "console_runs.h"
+#include "fake_console_host.h"
+#include "fake_system_access.h"
 #include "formats/nagios_line.h"
 #include "formats/output_format.h"
 #include "inspections.h"
+#include "installed_record.h"
 #include "model/run_outcome.h"
+#include "release_catalogue.h"
+#include "run/check_run.h"
+#include "run/command_line.h"
 #include "utf8.h"
 
 namespace {
@@ -23,9 +31,10 @@ std::size_t Count(const std::string& text, const std::string& part) {
 }
 
 // Eight releases with 16-character labels (two-byte letters in them), every
-// folder without an answer, one release broken when asked, and a hundred
-// records of unknown releases.
-RunOutcome Worst(bool withProblem) {
+// folder without an answer, one release broken when asked (or, with
+// manyProblems, forty more releases broken), and a hundred records of
+// unknown releases.
+RunOutcome Worst(bool withProblem, int manyProblems = 0) {
     RunOutcome outcome;
     for (int release = 0; release < 8; ++release) {
         const std::u16string label = u"R\u00e9lease-\u00e9-" + std::u16string(1, char16_t(u'A' + release)) + u"-1234";
@@ -37,6 +46,14 @@ RunOutcome Worst(bool withProblem) {
         if (withProblem && release == 0) {
             inspection.values[0] =
                 Value(u"APRSYS_VALUE_0", ValueState::NotADirectory, u"D:\\x", ValueDetail::Missing, kTypeString, 3);
+        }
+        outcome.inspections.push_back(inspection);
+    }
+    for (int broken = 0; broken < manyProblems; ++broken) {
+        ReleaseInspection inspection{u"Broken-" + DecimalText(broken), 600 + broken, u"K", false, {}};
+        for (int value = 0; value < 4; ++value) {
+            inspection.values.push_back(
+                Value(u"APRSYS_VALUE_" + DecimalText(value), ValueState::NotFound, u"", ValueDetail::KeyMissing));
         }
         outcome.inspections.push_back(inspection);
     }
@@ -86,7 +103,58 @@ TEST(NagiosOutput, AShortStatusTextIsLeftWhole) {
     const RunReport report{command, outcome, VerdictOf(outcome), u"WS-0042", {2026, 12, 16, 7, 0, 4}};
     const std::string line = ToUtf8(NagiosOutput(report));
     EXPECT_EQ(line.find(" more"), std::string::npos) << line;
-    EXPECT_NE(line.find("the list of setup records could not be read (error 1015) | "), std::string::npos) << line;
+    EXPECT_NE(line.find("the list of setup records (32-bit view) could not be read (error 1015) | "),
+              std::string::npos)
+        << line;
+}
+
+// Forty problems and a hundred and thirty things not checked: neither part
+// crowds out the other, and each counts only its own names left out.
+TEST(NagiosOutput, ACutLineKeepsEachPartWithItsOwnCount) {
+    const RunOutcome outcome = Worst(true, 40);
+    Command command;
+    const RunReport report{command, outcome, VerdictOf(outcome), u"WS-0042", {2026, 12, 16, 7, 0, 4}};
+    const std::string line = ToUtf8(NagiosOutput(report));
+    EXPECT_LE(line.size(), kMostBytes) << line;
+
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_search(line, parts,
+                                  std::regex("^TALLISK CRITICAL - (.*) and ([0-9]+) more; not checked: (.*) and "
+                                             "([0-9]+) more\\)? \\| ")))
+        << line;
+    const std::string problems = parts[1];
+    const std::string notChecked = parts[3];
+    const std::size_t problemsWritten = Count(problems, " problem");
+    const std::size_t notCheckedWritten = Count(notChecked, "-1234: APRSYS_VALUE_") +
+                                          Count(notChecked, "setup record ASPENPLUS") +
+                                          Count(notChecked, "could not be read");
+    EXPECT_GT(problemsWritten, 3u) << line;
+    EXPECT_GT(notCheckedWritten, 3u) << line;
+    EXPECT_EQ(problemsWritten + std::stoul(parts[2]), 41u) << line;
+    EXPECT_EQ(notCheckedWritten + std::stoul(parts[4]), outcome.UncheckedCount()) << line;
+}
+
+// The standard-error line of a run over a machine with two thousand records
+// of releases the tool does not know, beside a broken release.
+TEST(VerdictLine, TheStandardErrorLineFitsAndKeepsEachPart) {
+    FakeSystemAccess machine;
+    AddSoundRecord(machine, 240);
+    machine.AddKey(KeyPathFor(250));  // 7.3: incomplete values, a problem
+    SetStringValue(machine, 250, u"APRSYS250_ENG", u"C:\\gone");
+    for (std::int32_t code = 1000; code < 3000; ++code) machine.AddKey(KeyPathFor(code));
+    const FakeConsoleHost host;
+    const RunResult result = RunCommand(ParseCommandLine({u"--installed"}), machine, host);
+    const std::string err = ToUtf8(result.err);
+    EXPECT_LE(err.size(), kMostBytes) << err;
+    EXPECT_GT(err.size() + 80, kMostBytes) << err;
+    EXPECT_EQ(err.rfind("tallisk-check: problems found in 1 of 2 releases checked: 7.3; not checked: setup record "
+                        "ASPENPLUS1000 (32-bit view) of a release this tool does not know, ",
+                        0),
+              0u)
+        << err;
+    std::smatch more;
+    ASSERT_TRUE(std::regex_search(err, more, std::regex(" and ([0-9]+) more\r\n$"))) << err;
+    EXPECT_EQ(Count(err, "setup record ASPENPLUS") + std::stoul(more[1]), 2000u) << err;
 }
 
 TEST(NagiosUnknown, ALongReasonIsCutOnAWholeCharacterWithDots) {

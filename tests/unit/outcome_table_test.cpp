@@ -39,10 +39,11 @@ const Cause kUnknownRecord{"Setup record ASPENPLUS390 (32-bit view) is of a rele
                            "{\"code\": 390, \"view\": 32, ",
                            "setup record ASPENPLUS390 (32-bit view) of a release this tool does not know",
                            "tallisk_unknown_records 1", "name=\"ASPENPLUS390 (32-bit view)\""};
-const Cause kUnreadableList{"could not be listed (error 1015): not checked",
-                            "\"recordList\": {\"state\": \"unreadable\", \"error\": 1015}",
-                            "the list of setup records could not be read (error 1015)", "tallisk_record_list_error 1015",
-                            "message=\"the list of setup records could not be read (error 1015)\""};
+const Cause kUnreadableList{"(32-bit view) could not be listed (error 1015): not checked",
+                            "\"recordList\": {\"state\": \"unreadable\", \"error\": 1015, \"view\": 32}",
+                            "the list of setup records (32-bit view) could not be read (error 1015)",
+                            "tallisk_record_list_error 1015",
+                            "message=\"the list of setup records (32-bit view) could not be read (error 1015)\""};
 const Cause kHelperNotStarted{"APRSYS280_GUI = C:\\B Not checked: the folder helper could not start (error 1450)",
                               "\"detail\": \"helper not started\", \"error\": 1450",
                               "the folder helper could not start (error 1450): 1 folder query not made (8.2: APRSYS280_GUI)",

@@ -125,9 +125,19 @@ TEST(ListSetupRecords, AMissingProductsKeyIsNoRecordAndAnyOtherFailureIsAnError)
         }
         const RecordListing listing = ListSetupRecords(machine);
         EXPECT_EQ(listing.error, static_cast<std::uint32_t>(c.status)) << c.what;
+        EXPECT_EQ(listing.errorView, c.view) << c.what;
         // What was seen before the failure is still named.
         EXPECT_EQ(Listed(listing), c.records) << c.what;
     }
+}
+
+TEST(ListSetupRecords, KeepsTheFirstErrorAndItsView) {
+    FakeSystemAccess machine;
+    machine.SetOpenFailure(std::u16string(kProductsKeyPath), RegView::Bits32, kKeyDeleted);
+    machine.SetOpenFailure(std::u16string(kProductsKeyPath), RegView::Bits64, kAccessDenied);
+    const RecordListing listing = ListSetupRecords(machine);
+    EXPECT_EQ(listing.error, static_cast<std::uint32_t>(kKeyDeleted));
+    EXPECT_EQ(listing.errorView, RegView::Bits32);
 }
 
 TEST(InspectSetupRecord, TellsWhereTheRecordIsFromTheStatusOfEachOpen) {
@@ -194,6 +204,14 @@ TEST(InspectSetupRecord, TellsWhereTheRecordIsFromTheStatusOfEachOpen) {
         EXPECT_EQ(inspection.record, c.record) << c.what;
         EXPECT_EQ(inspection.recordError, c.error) << c.what;
         EXPECT_EQ(inspection.keyOpened, c.record == RecordState::Present) << c.what;
+        // Values left unread say why: a record that would not open is not
+        // one that is missing.
+        const ValueDetail unread = c.record == RecordState::Unreadable ? ValueDetail::KeyUnreadable
+                                   : c.record == RecordState::Present  ? ValueDetail::ValueMissing
+                                                                       : ValueDetail::KeyMissing;
+        for (const ValueInspection& value : inspection.values) {
+            EXPECT_STREQ(ValueDetailName(value.detail), ValueDetailName(unread)) << c.what;
+        }
         // The text stays the dialog's: whatever is wrong with the record,
         // its block says the key could not be opened.
         EXPECT_EQ(FormatReport(inspection), FormatReport(InspectRelease(u"7.2", 240, machine))) << c.what;

@@ -38,12 +38,13 @@ TEST(FolderQueryFault, TellsWhatTheAttributeQuerySaid) {
         {{0x20, 0}, ValueDetail::IsAFile},
         {{0x80, 0}, ValueDetail::IsAFile},
         {{0, 0}, ValueDetail::IsAFile},
-        // The system answered that nothing of that name is, or can be, there.
+        // The system answered that nothing of that name is there...
         {{kInvalidFileAttributes, 2}, ValueDetail::Missing},     // ERROR_FILE_NOT_FOUND
         {{kInvalidFileAttributes, 3}, ValueDetail::Missing},     // ERROR_PATH_NOT_FOUND
         {{kInvalidFileAttributes, 15}, ValueDetail::Missing},    // ERROR_INVALID_DRIVE
-        {{kInvalidFileAttributes, 123}, ValueDetail::Missing},   // ERROR_INVALID_NAME
-        {{kInvalidFileAttributes, 161}, ValueDetail::Missing},   // ERROR_BAD_PATHNAME
+        // ... or that nothing can be: the name is what to mend.
+        {{kInvalidFileAttributes, 123}, ValueDetail::InvalidName},  // ERROR_INVALID_NAME
+        {{kInvalidFileAttributes, 161}, ValueDetail::InvalidName},  // ERROR_BAD_PATHNAME
         // It could not look.
         {{kInvalidFileAttributes, 5}, ValueDetail::AccessDenied},     // ERROR_ACCESS_DENIED
         {{kInvalidFileAttributes, 65}, ValueDetail::AccessDenied},    // ERROR_NETWORK_ACCESS_DENIED
@@ -126,6 +127,10 @@ TEST(InspectRelease, RecordsWhyEachValueIsNotOk) {
              m.SetValue(kKey, kName, 2, TerminatedStringBytes(u"C:\\Gone\\GUI"));
              m.SetAttributeError(u"C:\\Gone\\GUI", 3);
          }, ValueState::NotADirectory, ValueDetail::Missing, 2, 3},
+        {"a control character in the name", [](FakeSystemAccess& m) {
+             m.SetValue(kKey, kName, 1, TerminatedStringBytes(u"C:\\GU\x0001I"));
+             m.SetAttributeError(u"C:\\GU\x0001I", 123);
+         }, ValueState::NotADirectory, ValueDetail::InvalidName, 1, 123},
         {"a file", [](FakeSystemAccess& m) {
              m.SetValue(kKey, kName, 1, TerminatedStringBytes(u"C:\\setup.log"));
              m.SetAttributes(u"C:\\setup.log", 0x20);

@@ -94,7 +94,7 @@ TEST(Verdict, EveryFormWordsTheOneVerdict) {
          "know | problems=0;;0;0 checked=1;;;0 unchecked=1;0;;0\n"},
         {"a record list that could not be read", unlisted, Verdict::NotChecked, 4, 1, "not checked",
          "tallisk_verdict 1\n", "tests=\"1\" failures=\"0\" errors=\"1\"",
-         "TALLISK WARNING - not checked: the list of setup records could not be read (error 5) "
+         "TALLISK WARNING - not checked: the list of setup records (32-bit view) could not be read (error 5) "
          "| problems=0;;0;0 checked=0;;;0 unchecked=1;0;;0\n"},
         {"a problem beside what was not checked", broken, Verdict::Problem, 1, 2, "problem", "tallisk_verdict 2\n",
          "tests=\"3\" failures=\"1\" errors=\"2\"",

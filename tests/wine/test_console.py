@@ -47,9 +47,10 @@ CHECK64 = bin64('tallisk-check.exe')
 CHECK32 = bin32('tallisk-check.exe')
 
 # The kinds of detail, by the state they explain.
-REGISTRY_DETAILS = {'key missing', 'value missing', 'wrong type', 'too long', 'odd byte count', 'no terminator',
-                    'unreadable'}
-FOLDER_DETAILS = {'missing', 'is a file', 'not absolute', 'access denied', 'not ready', 'unreachable', 'error'}
+REGISTRY_DETAILS = {'key missing', 'key unreadable', 'value missing', 'wrong type', 'too long', 'odd byte count',
+                    'no terminator', 'unreadable'}
+FOLDER_DETAILS = {'missing', 'invalid name', 'is a file', 'not absolute', 'access denied', 'not ready', 'unreachable',
+                  'error'}
 # The sample machine's records as tallisk-check explains them: release ->
 # {value name: detail}; values not named are ok.
 SAMPLE_DETAILS = {
@@ -57,8 +58,8 @@ SAMPLE_DETAILS = {
     '7.2': {},
     '7.3': {'ASPENPLUS250_GUIFORMS': 'missing'},
     '7.3.2': {'APRSYS260_ENG': 'wrong type'},
-    # A line break in a path: no such name can be there.
-    '8.0': {'APRSYS270_ENGXEQ': 'missing', 'APRSYS270_GUI': 'not absolute'},
+    # A line break in a path: no folder can have that name.
+    '8.0': {'APRSYS270_ENGXEQ': 'invalid name', 'APRSYS270_GUI': 'not absolute'},
     '8.2': {name.format(280): 'key missing' for name in VALUE_NAMES},
     '8.4': {'APRSYS300_ENGXEQ': 'not absolute'},
     '8.6': {},
@@ -344,7 +345,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         self.assertNotIn('error', values['APRSYS260_ENG'])
         # The forms folder's parent is there: the folder itself is not.
         self.assertEqual(values['ASPENPLUS250_GUIFORMS']['error'], 2)
-        self.assertIn(values['APRSYS270_ENGXEQ']['error'], (2, 3, 123))
+        self.assertEqual(values['APRSYS270_ENGXEQ']['error'], 123)  # ERROR_INVALID_NAME
         for name in ['APRSYS270_GUI', 'APRSYS300_ENGXEQ', 'APRSYS210_ENG', 'APRSYS240_ENG']:
             self.assertEqual(set(values[name]) - {'name', 'state', 'path', 'detail'}, set(), values[name])
 

@@ -246,6 +246,24 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
                 self.assertTrue(line.endswith(' (error 3)'), line)
                 self.assertEqual(os.listdir(self.folder), [])
 
+    def test_output_names_a_folder_in_the_way_and_leaves_it(self):
+        target = self.folder / 'b.json'
+        shown = self.session.winpath(target)
+        for folder, said in [(target, f'could not write "{shown}": it is a folder'),
+                             (self.folder / 'b.json.tallisk-tmp',
+                              f'could not write "{shown}": the folder "{shown}.tallisk-tmp" stands where its '
+                              'temporary file goes')]:
+            with self.subTest(folder=folder.name):
+                folder.mkdir()
+                try:
+                    for args, status in [(['--json'], 3), (['--format', 'nagios'], 3)]:
+                        result = self.check(*args, '--output', shown)
+                        self.assertEqual((result.returncode, explanation(result.stderr)), (status, said))
+                        self.assertEqual(os.listdir(self.folder), [folder.name])
+                        self.assertTrue(folder.is_dir())
+                finally:
+                    folder.rmdir()
+
     def test_output_removes_the_temporary_file_a_killed_run_left(self):
         target = self.folder / 'tallisk.json'
         left = self.folder / 'tallisk.json.tallisk-tmp'

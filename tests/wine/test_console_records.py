@@ -301,6 +301,8 @@ class AnUnreadableRecord(RecordsMachine):
         self.assertEqual(result.returncode, 1)
         self.assertEqual([(r['label'], r['record'], r.get('error')) for r in document['releases']],
                          [('7.2', 'present', None), ('8.4', 'unreadable', 5)])
+        # Its values were not read because the record would not open.
+        self.assertEqual({value['detail'] for value in document['releases'][1]['values']}, {'key unreadable'})
         self.assertEqual(document['unknownRecords'], [])
         text = self.check('--installed', '8.4')
         self.assertEqual((text.returncode, text.stdout.decode('utf-8')), (1, missing_block('8.4', 300)))
@@ -322,12 +324,14 @@ class AnUnlistableProductsKey(RecordsMachine):
         self.assertEqual(result.stdout.decode('utf-8'),
                          'Checking Version 7.2\r\nNo problems found.\r\n\r\n'
                          'The setup records below HKEY_LOCAL_MACHINE\\SOFTWARE\\AspenTech\\Setup\\Products '
-                         'could not be listed (error 5): not checked\r\n\r\n', result.transcript())
+                         '(64-bit view) could not be listed (error 5): not checked\r\n\r\n', result.transcript())
         self.assertEqual((result.returncode, explanation(result.stderr)),
-                         (4, 'not checked: the list of setup records could not be read (error 5)'))
+                         (4, 'not checked: the list of setup records (64-bit view) could not be read (error 5)'))
         nagios = self.check('--installed', '--format', 'nagios')
         self.assertEqual(nagios.returncode, 1)
         self.assertTrue(nagios.stdout.startswith(b'TALLISK WARNING - not checked: the list of setup records'))
+        listed = contracts.json_document(self.check('--installed', '--json').stdout)['recordList']
+        self.assertEqual(listed, {'state': 'unreadable', 'error': 5, 'view': 64})
         # A run that names its releases asks nothing of the list.
         named = self.check('--installed', '7.2')
         self.assertEqual((named.returncode, named.stderr), (0, b''))
