@@ -20,6 +20,8 @@ enum class Cause {
     NoAnswerInTime,
     OutputNotWritten,
     OutputNotWrittenInTime,
+    EventNotReported,
+    EventNotReportedInTime,
 };
 
 // Each form's words for one cause; empty where a form does not say it. %1,
@@ -89,6 +91,12 @@ inline constexpr CauseWords kCauseWords[] = {
     {Cause::OutputNotWritten, {}, u"could not write %1%2 (error %3)", {}, {}, {}, {}},
     // %1 the file, quoted, %2 the run's --timeout.
     {Cause::OutputNotWrittenInTime, {}, u"could not write %1 within the deadline (%2 s)", {}, {}, {}, {}},
+    // --event-log; the verdict stands. %1 ": " and the system's message,
+    // when it has one, %2 the Windows error.
+    {Cause::EventNotReported, {}, u"could not report the event to the Event Log%1 (error %2)", {}, {}, {}, {}},
+    // %1 the run's --timeout.
+    {Cause::EventNotReportedInTime, {}, u"could not report the event to the Event Log within the deadline (%1 s)",
+     {}, {}, {}, {}},
 };
 
 // A cause's words, as a constant: a program then carries only the words it

@@ -20,9 +20,19 @@
 #include <string>
 #include <string_view>
 
+#include "model/name_list.h"
+
+struct RunReport;
+
 // How an UNKNOWN line opens, and how every monitoring line ends.
 inline constexpr std::u16string_view kNagiosUnknownPrefix = u"TALLISK UNKNOWN - ";
 inline constexpr std::u16string_view kNagiosLineEnd = u"\n";
+
+// What a run's line says after its state, without the performance data:
+// "8 releases checked, no problem found", "2006.5: 5 problems, 7.3: 1
+// problem", "not checked: ..."; also the summary of the run's event
+// (formats/run_event.h).
+NameList StatusPhrase(const RunReport& report);
 
 // UNKNOWN, without performance data: nothing was measured. A '|' in reason
 // (say, from an argument it quotes) becomes '/', so that no part of it is

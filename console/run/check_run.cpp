@@ -8,6 +8,7 @@
 #include "text/joined_text.h"
 #include "formats/nagios_line.h"
 #include "formats/output_format.h"
+#include "formats/run_event.h"
 #include "records/setup_records.h"
 #include "identity/tool_identity.h"
 
@@ -67,11 +68,19 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
         return {HelpText(), {}, kExitNoProblem};
     case Action::Version:
         return {VersionText(), {}, kExitNoProblem};
-    case Action::UsageError:
+    case Action::UsageError: {
+        RunResult usage{{}, Joined({command.error, kLineEnd}), kExitUsage};
         if (command.format == OutputFormat::Nagios) {
-            return {NagiosUnknown(command.problem), Joined({command.error, kLineEnd}), kNagiosUnknown};
+            usage.out = NagiosUnknown(command.problem);
+            usage.status = kNagiosUnknown;
         }
-        return {{}, Joined({command.error, kLineEnd}), kExitUsage};
+        if (command.eventLog) {
+            usage.eventStatus = kExitUsage;
+            usage.eventSummary = command.problem;
+            usage.eventReport = usage.err;
+        }
+        return usage;
+    }
     case Action::Check:
         break;
     }
@@ -86,5 +95,10 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
 
     RunResult result{{}, VerdictLine(outcome, verdict), StatusFor(command.format, verdict)};
     result.out = RowOf(command.format).write(report);
+    if (command.eventLog) {
+        result.eventStatus = StatusFor(OutputFormat::Text, verdict);
+        result.eventSummary = VerdictSummary(report);
+        result.eventReport = command.format == OutputFormat::Text ? result.out : TextOutput(report);
+    }
     return result;
 }

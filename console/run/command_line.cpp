@@ -112,6 +112,13 @@ Problem SetInstalled(Command& command, std::u16string_view, bool) {
     return {};
 }
 
+constexpr std::u16string_view kEventLogOption = u"--event-log";
+
+Problem SetEventLog(Command& command, std::u16string_view, bool) {
+    command.eventLog = true;
+    return {};
+}
+
 Problem SetFormat(Command& command, std::u16string_view name, bool again) {
     const std::optional<OutputFormat> format = FormatNamed(name);
     if (!format) return Joined({u"unknown format ", Quoted(name), u" (", kFormatNames, u")"});
@@ -163,6 +170,7 @@ constexpr std::u16string_view kFormatOption = u"--format";
 constexpr CommandOption kOptionRows[] = {
     // name, the text when its value is missing, implied value, set, takes a value, repeats
     {u"--installed", {}, {}, SetInstalled, false, false},
+    {kEventLogOption, {}, {}, SetEventLog, false, false},
     {u"--json", {}, u"json", SetFormat, false, false},
     {kFormatOption, kFormatMissing, {}, SetFormat, true, false},
     {u"--release", u" needs a value: LABEL=CODE", {}, AddRelease, true, true},
@@ -205,6 +213,7 @@ private:
         Command command;
         command.action = Action::UsageError;
         command.format = nagios_ ? OutputFormat::Nagios : OutputFormat::Text;
+        command.eventLog = std::find(arguments_.begin(), arguments_.end(), kEventLogOption) != arguments_.end();
         command.problem = problem;
         command.error = ErrorText(problem);
         if (!releases.empty()) command.error.append(u"; releases are ").append(releases);
@@ -294,7 +303,8 @@ Command ParseCommandLine(const std::vector<std::u16string_view>& arguments) { re
 // The help is plain ASCII, widened when asked for (AppendAscii).
 constexpr std::string_view kHelpHead =
     "Usage: tallisk-check [--installed] [--json | --format FORMAT] [--output FILE]\r\n"
-    "         [--timeout SECONDS] [--release LABEL=CODE]... [RELEASE...]\r\n"
+    "         [--timeout SECONDS] [--event-log] [--release LABEL=CODE]...\r\n"
+    "         [RELEASE...]\r\n"
     "       tallisk-check --help | --version\r\n"
     "\r\n"
     "Checks the Aspen Plus setup records of this machine: for each release, its\r\n"
@@ -318,6 +328,8 @@ constexpr std::string_view kHelpTail =
     "  --output FILE    write the report to FILE, replacing it whole\r\n"
     "  --timeout SECONDS  finish within SECONDS (1 to 3600, default 8); a folder\r\n"
     "                   not answered by then is reported as not checked\r\n"
+    "  --event-log      also report the verdict as one event in the Application\r\n"
+    "                   log, source Tallisk, ID 4000 plus the exit status below\r\n"
     "  --help           print this help and exit (also -h, /?)\r\n"
     "  --version        print the version and exit\r\n"
     "\r\n"
@@ -325,7 +337,8 @@ constexpr std::string_view kHelpTail =
     "3 the report could not be produced or written, 4 no problem found but\r\n"
     "something not checked. With --format nagios: 0 OK, 1 WARNING (not checked),\r\n"
     "2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).\r\n"
-    "Every status but 0 is explained in one line on standard error.\r\n";
+    "Every status but 0 is explained in one line on standard error, and so is\r\n"
+    "an event that could not be reported (the status stays as it was).\r\n";
 
 std::u16string HelpText() {
     std::u16string text;

@@ -5,6 +5,7 @@
 #include "run/check_run.h"
 #include "run/command_line.h"
 #include "formats/nagios_line.h"
+#include "formats/run_event.h"
 #include "release_catalogue.h"
 #include "cause_words.h"
 #include "line_end.h"
@@ -37,6 +38,27 @@ void WriteQuietly(ConsoleHost& host, StandardStream stream, std::u16string_view 
     }
 }
 
+// Reports the run's event (--event-log). Nothing here may change the
+// status: a failure adds one line to standard error naming the Windows
+// error, and a failure to build the event or its line is let go.
+void ReportRunEvent(EventLog& log, ExitStatus status, std::u16string_view summary, std::u16string_view report,
+                    ConsoleHost& host, const Deadline& deadline) noexcept {
+    try {
+        const std::uint32_t error = log.Report(RunEvent(status, summary, report), deadline);
+        if (error == 0) return;
+        std::u16string reason;
+        if (error == kErrorNotWithinDeadline) {
+            reason = Worded(kWordsOf<Cause::EventNotReportedInTime>.summary, {DecimalText(deadline.Seconds())});
+        } else {
+            const std::u16string message = host.ErrorMessage(error);
+            reason = Worded(kWordsOf<Cause::EventNotReported>.summary,
+                            {message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
+        }
+        WriteQuietly(host, StandardStream::Error, ErrorLine(reason));
+    } catch (...) {
+    }
+}
+
 // Why a run could not be completed.
 constexpr std::u16string_view kOutOfMemory = u"out of memory";
 constexpr std::u16string_view kNotCompleted = u"the check could not be completed";
@@ -61,7 +83,7 @@ int Fail(ConsoleHost& host, bool nagios, bool outputStarted, std::u16string_view
 }  // namespace
 
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
-            const RunClock& clock, FolderProber& folders, ReportFile& reportFile) {
+            const RunClock& clock, FolderProber& folders, ReportFile& reportFile, EventLog& eventLog) {
     bool nagios = false;
     bool outputStarted = false;
     try {
@@ -69,6 +91,13 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
         nagios = command.format == OutputFormat::Nagios;
         const Deadline deadline(clock, command.timeoutSeconds);
         const RunResult result = RunCommand(command, system, host, folders, deadline);
+        // The event follows what was written, and says the same.
+        const auto finish = [&](int status, ExitStatus eventStatus, std::u16string_view summary) {
+            if (command.eventLog) {
+                ReportRunEvent(eventLog, eventStatus, summary, result.eventReport, host, deadline);
+            }
+            return status;
+        };
         // --output: the report replaces the file only once the check has
         // its verdict; usage errors and failures leave the file as it was.
         if (command.action == Action::Check && !command.outputFile.empty()) {
@@ -77,20 +106,21 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
                 const std::u16string reason = WriteFailure(command.outputFile, true, error, host, deadline);
                 if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(reason));
                 WriteQuietly(host, StandardStream::Error, ErrorLine(reason));
-                return kExitFailure;
+                return finish(kExitFailure, kExitFailure, reason);
             }
             WriteQuietly(host, StandardStream::Error, result.err);
-            return result.status;
+            return finish(result.status, result.eventStatus, result.eventSummary);
         }
         outputStarted = true;
         if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
-            host.Write(StandardStream::Error, ErrorLine(WriteFailure(u"to standard output", false, error, host, deadline)));
-            return kExitFailure;
+            const std::u16string reason = WriteFailure(u"to standard output", false, error, host, deadline);
+            host.Write(StandardStream::Error, ErrorLine(reason));
+            return finish(kExitFailure, kExitFailure, reason);
         }
         // Standard output holds the verdict now: its explanation is written
         // as best it can be, and changes nothing.
         WriteQuietly(host, StandardStream::Error, result.err);
-        return result.status;
+        return finish(result.status, result.eventStatus, result.eventSummary);
     } catch (const std::bad_alloc&) {
         return Fail(host, nagios, outputStarted, kOutOfMemory);
     } catch (...) {
