@@ -12,10 +12,16 @@ ID, type and opening text, and that standard output, standard error, the
 output file and the exit status are those of the same run without the
 option. The whole strings, their cut and the failures are the unit tests'
 (tests/unit/console_event_test.cpp).
+
+README.txt's lines that register the source run through Wine's cmd and reg
+as a batch file, and must leave EventMessageFile naming the installed exe
+(the one the shipped task runs) and TypesSupported; its uninstall line must
+remove them again.
 """
 
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -24,7 +30,13 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / 'tests' / 'wine'))
 from catalogue import KEY_PATH  # noqa: E402
+from task_definitions import command, parse, shipped  # noqa: E402
 from test_console_records import CHECK32, CHECK64, NOT_CHECKED_390, RecordsMachine  # noqa: E402
+from test_readme_recipes import README, sections  # noqa: E402
+from wine_session import shared_session, wine_command  # noqa: E402
+from windows_argv import windows_argv  # noqa: E402
+
+SOURCE_KEY = 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tallisk'
 
 EVENT_CHANNELS = {'WINEDEBUG': 'fixme+advapi,+eventlog'}
 # ReportEventW (handle,type,category,event ID,SID,strings,data size,...)
@@ -111,6 +123,58 @@ class EventPerOutcome(RecordsMachine):
         self.assertEqual(seen, plain, result.transcript())
         self.assertEqual([(event_id, kind) for event_id, kind, _ in logged], [(4001, ERROR)], result.transcript())
         self.assertEqual(logged[0][2][0], '7.2: 5 problems')
+
+
+def reg_lines(section):
+    """The indented reg lines of one of README.txt's sections."""
+    body = sections(README.read_text(encoding='ascii'))[section]
+    return [line.strip() for line in body.splitlines() if line.startswith('    reg ')]
+
+
+class SourceRegistration(unittest.TestCase):
+
+    def setUp(self):
+        self.session = shared_session()
+        self.folder = Path(tempfile.mkdtemp(prefix='event-source-', dir=self.session.root))
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.addCleanup(self.reg, 'delete', SOURCE_KEY, '/f')
+
+    def reg(self, *args):
+        return subprocess.run(wine_command('reg', *args), env=self.session.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=60)
+
+    def through_cmd(self, lines):
+        """Runs lines as a batch file, so that cmd reads their quotes."""
+        batch = self.folder / 'lines.cmd'
+        batch.write_bytes(''.join(f'{line}\r\n' for line in ['@echo off', *lines]).encode('ascii'))
+        result = subprocess.run(wine_command('cmd', '/c', self.session.winpath(batch)), env=self.session.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result)
+
+    def values(self):
+        """{value name: (type, data)} of the source's key as reg query shows
+        it; None when there is no such key."""
+        result = self.reg('query', SOURCE_KEY)
+        if result.returncode != 0:
+            return None
+        rows = re.findall(r'^ +(\S+) +(REG_\w+) +(.*?)\r?$', result.stdout.decode('utf-8', 'replace'),
+                          re.MULTILINE)
+        return {name: (kind, data) for name, kind, data in rows}
+
+    def test_readmes_lines_register_the_installed_exe_and_uninstalling_removes_it(self):
+        registering = reg_lines('The Windows Event Log')
+        self.assertEqual(len(registering), 2, registering)
+        self.through_cmd(registering)
+        installed = windows_argv(command(parse(shipped('tallisk-check-task.xml'))))[0]
+        self.assertEqual(self.values(), {'EventMessageFile': ('REG_EXPAND_SZ', installed),
+                                         'TypesSupported': ('REG_DWORD', '0x7')})
+        # Run again (an exe moved, an upgrade): the same values.
+        self.through_cmd(registering)
+        self.assertEqual(self.values()['TypesSupported'], ('REG_DWORD', '0x7'))
+
+        (removing,) = reg_lines('Uninstalling')
+        self.through_cmd([removing])
+        self.assertIsNone(self.values())
 
 
 if __name__ == '__main__':
