@@ -5,7 +5,8 @@
 #include "formats/nagios_line.h"
 #include "formats/output_format.h"
 #include "text/whole_lines.h"
-#include "utf16_units.h"
+#include "text/joined_text.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -20,12 +21,10 @@ EventType TypeFor(ExitStatus status) {
     }
 }
 
-std::u16string SummaryWithin(std::u16string_view summary, std::size_t maxUnits) {
-    if (summary.size() <= maxUnits) return std::u16string(summary);
+std::u16string SummaryWithin(std::u16string_view summary) {
+    if (Utf8Size(summary) <= kEventSummaryBytes) return std::u16string(summary);
     constexpr std::u16string_view kCut = u"...";
-    std::size_t room = maxUnits - kCut.size();
-    if (IsHighSurrogate(summary[room - 1])) --room;
-    return std::u16string(summary.substr(0, room)).append(kCut);
+    return Joined({Utf8Front(summary, kEventSummaryBytes - kCut.size()), kCut});
 }
 
 }  // namespace
@@ -34,7 +33,7 @@ std::u16string VerdictSummary(const RunReport& report) { return StatusPhrase(rep
 
 LoggedEvent RunEvent(ExitStatus status, std::u16string_view summary, std::u16string_view report) {
     LoggedEvent event{kFirstEventId + static_cast<std::uint32_t>(status), TypeFor(status),
-                      SummaryWithin(summary, kEventSummaryBytes), {}};
+                      SummaryWithin(summary), {}};
     // Every unit two bytes, every string a terminating zero.
     const std::size_t unitsLeft = kEventStringsBytes / 2 - (event.summary.size() + 1) - 1;
     event.report = WholeLinesWithin(report, std::min(kEventStringUnits, unitsLeft));

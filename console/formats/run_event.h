@@ -45,7 +45,7 @@ inline constexpr std::size_t kEventSummaryBytes = 1023;
 std::u16string VerdictSummary(const RunReport& report);
 
 // The event of a run that exits with status (of the text and JSON forms):
-// summary cut with "..." to kEventSummaryBytes' units, report cut at a whole
+// summary cut with "..." to kEventSummaryBytes, report cut at a whole
 // line (WholeLinesWithin) so that both fit kEventStringUnits each and
 // kEventStringsBytes together.
 LoggedEvent RunEvent(ExitStatus status, std::u16string_view summary, std::u16string_view report);

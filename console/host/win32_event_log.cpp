@@ -2,14 +2,11 @@
 
 #include <windows.h>
 
-#include <memory>
-
 #include "host/win32_handles.h"
 
 namespace {
 
-// What the thread reports, and how it went; owned by whoever is last to
-// need it (below).
+// What the thread reports, and how it went.
 struct EventCall {
     LoggedEvent event;
     DWORD error = ERROR_SUCCESS;
@@ -36,14 +33,19 @@ DWORD WINAPI ReportOnThread(void* parameter) {
 
 std::uint32_t Win32EventLog::Report(const LoggedEvent& event, const Deadline& deadline) {
     if (deadline.MillisecondsLeft(Allowance::Event) == 0) return kErrorNotWithinDeadline;
-    auto call = std::make_unique<EventCall>(EventCall{event});
-    const UniqueHandle thread(CreateThread(nullptr, 0, ReportOnThread, call.get(), 0, nullptr));
-    if (!thread) return LastError();
-    if (WaitForSingleObject(thread.get(), deadline.MillisecondsLeft(Allowance::Event)) != WAIT_OBJECT_0) {
-        // The thread may still use the call: it is left to it, and ends
-        // with the process, which ends next.
-        call.release();
-        return kErrorNotWithinDeadline;
+    // Owned here until the thread starts, then by whoever waits for it to
+    // end: a thread not ended in time may still use it, and ends with the
+    // process, which ends next.
+    EventCall* const call = new EventCall{event};
+    const UniqueHandle thread(CreateThread(nullptr, 0, ReportOnThread, call, 0, nullptr));
+    DWORD error = kErrorNotWithinDeadline;
+    if (!thread) {
+        error = LastError();
+    } else if (WaitForSingleObject(thread.get(), deadline.MillisecondsLeft(Allowance::Event)) != WAIT_OBJECT_0) {
+        return error;
+    } else {
+        error = call->error;
     }
-    return call->error;
+    delete call;
+    return error;
 }

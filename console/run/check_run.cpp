@@ -98,7 +98,7 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
     if (command.eventLog) {
         result.eventStatus = StatusFor(OutputFormat::Text, verdict);
         result.eventSummary = VerdictSummary(report);
-        result.eventReport = command.format == OutputFormat::Text ? result.out : TextOutput(report);
+        result.eventReport = TextOutput(report);
     }
     return result;
 }

@@ -213,7 +213,7 @@ private:
         Command command;
         command.action = Action::UsageError;
         command.format = nagios_ ? OutputFormat::Nagios : OutputFormat::Text;
-        command.eventLog = std::find(arguments_.begin(), arguments_.end(), kEventLogOption) != arguments_.end();
+        for (const std::u16string_view argument : arguments_) command.eventLog |= argument == kEventLogOption;
         command.problem = problem;
         command.error = ErrorText(problem);
         if (!releases.empty()) command.error.append(u"; releases are ").append(releases);
@@ -328,8 +328,7 @@ constexpr std::string_view kHelpTail =
     "  --output FILE    write the report to FILE, replacing it whole\r\n"
     "  --timeout SECONDS  finish within SECONDS (1 to 3600, default 8); a folder\r\n"
     "                   not answered by then is reported as not checked\r\n"
-    "  --event-log      also report the verdict as one event in the Application\r\n"
-    "                   log, source Tallisk, ID 4000 plus the exit status below\r\n"
+    "  --event-log      also report the verdict as an event in the Application log\r\n"
     "  --help           print this help and exit (also -h, /?)\r\n"
     "  --version        print the version and exit\r\n"
     "\r\n"
@@ -337,8 +336,8 @@ constexpr std::string_view kHelpTail =
     "3 the report could not be produced or written, 4 no problem found but\r\n"
     "something not checked. With --format nagios: 0 OK, 1 WARNING (not checked),\r\n"
     "2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).\r\n"
-    "Every status but 0 is explained in one line on standard error, and so is\r\n"
-    "an event that could not be reported (the status stays as it was).\r\n";
+    "Every status but 0 is explained in one line on standard error; an event\r\n"
+    "not reported adds one more, and changes no status.\r\n";
 
 std::u16string HelpText() {
     std::u16string text;

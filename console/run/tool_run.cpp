@@ -91,36 +91,34 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
         nagios = command.format == OutputFormat::Nagios;
         const Deadline deadline(clock, command.timeoutSeconds);
         const RunResult result = RunCommand(command, system, host, folders, deadline);
-        // The event follows what was written, and says the same.
-        const auto finish = [&](int status, ExitStatus eventStatus, std::u16string_view summary) {
-            if (command.eventLog) {
-                ReportRunEvent(eventLog, eventStatus, summary, result.eventReport, host, deadline);
-            }
-            return status;
-        };
+        // Why the output could not be written; empty when it was.
+        std::u16string failure;
         // --output: the report replaces the file only once the check has
         // its verdict; usage errors and failures leave the file as it was.
         if (command.action == Action::Check && !command.outputFile.empty()) {
-            const std::uint32_t error = reportFile.Replace(command.outputFile, result.out, deadline);
-            if (error != 0) {
-                const std::u16string reason = WriteFailure(command.outputFile, true, error, host, deadline);
-                if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(reason));
-                WriteQuietly(host, StandardStream::Error, ErrorLine(reason));
-                return finish(kExitFailure, kExitFailure, reason);
+            if (const std::uint32_t error = reportFile.Replace(command.outputFile, result.out, deadline)) {
+                failure = WriteFailure(command.outputFile, true, error, host, deadline);
+                if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(failure));
+                WriteQuietly(host, StandardStream::Error, ErrorLine(failure));
             }
-            WriteQuietly(host, StandardStream::Error, result.err);
-            return finish(result.status, result.eventStatus, result.eventSummary);
+        } else {
+            outputStarted = true;
+            if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
+                failure = WriteFailure(u"to standard output", false, error, host, deadline);
+                host.Write(StandardStream::Error, ErrorLine(failure));
+            }
         }
-        outputStarted = true;
-        if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
-            const std::u16string reason = WriteFailure(u"to standard output", false, error, host, deadline);
-            host.Write(StandardStream::Error, ErrorLine(reason));
-            return finish(kExitFailure, kExitFailure, reason);
+        // The output holds the verdict now: its explanation is written as
+        // best it can be, and changes nothing; nor does the event, which
+        // follows what was written and says the same.
+        if (failure.empty()) WriteQuietly(host, StandardStream::Error, result.err);
+        if (command.eventLog) {
+            const bool written = failure.empty();
+            ReportRunEvent(eventLog, written ? result.eventStatus : kExitFailure,
+                           written ? std::u16string_view(result.eventSummary) : failure, result.eventReport, host,
+                           deadline);
         }
-        // Standard output holds the verdict now: its explanation is written
-        // as best it can be, and changes nothing.
-        WriteQuietly(host, StandardStream::Error, result.err);
-        return finish(result.status, result.eventStatus, result.eventSummary);
+        return failure.empty() ? result.status : kExitFailure;
     } catch (const std::bad_alloc&) {
         return Fail(host, nagios, outputStarted, kOutOfMemory);
     } catch (...) {

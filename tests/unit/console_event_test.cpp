@@ -171,10 +171,9 @@ TEST(WholeLinesWithin, KeepsWholeLinesAndSaysHowManyWereLeftOut) {
          Line(u'a', 10) + Line(u'a', 10) + u"(4 more lines left out)\r\n"},
         {"a last line without its end counts", Line(u'a', 20) + Line(u'b', 20) + std::u16string(20, u'c'), 22 + 25,
          Line(u'a', 20) + u"(2 more lines left out)\r\n"},
-        {"not even the first line fits", Line(u'x', 40) + u"k\r\n", 30, u"x...\r\n(1 more line left out)\r\n"},
-        {"nor is a pair split", u"ab\U0001F600" + Line(u'c', 40) + u"k\r\n", 32,
-         u"ab...\r\n(1 more line left out)\r\n"},
-        {"one line alone", u"abcdefghij", 8, u"abc...\r\n"},
+        {"not even the first line fits", Line(u'x', 40) + u"k\r\n", 30, u"(2 more lines left out)\r\n"},
+        {"one line alone", std::u16string(40, u'x'), 30, u"(1 more line left out)\r\n"},
+        {"room for the longest note", Repeated(u"a\r\n", 10), 29, u"a\r\n(9 more lines left out)\r\n"},
         {"not even the note fits", u"first\r\nsecond\r\n", 14, u""},
     };
     for (const auto& c : cases) {
