@@ -32,9 +32,11 @@ inline constexpr std::size_t kEventStringUnits = 31839;
 // bytes. A classic event record holds header, source and computer names,
 // strings and data; Windows Server 2003 refuses a record that is too large
 // with ERROR_INVALID_PARAMETER (documented there as raw data over 261,991
-// bytes, a record of 256 KiB), and older releases are reported to stop near
-// 64 KiB. 60 KiB of strings keeps the whole record under 64 KiB, with 4 KiB
-// for the 56-byte header and the names, on every release.
+// bytes, a record of 256 KiB), and older releases are said to refuse
+// records near 64 KiB, which no documentation here confirms or rules out.
+// 60 KiB of strings keeps the whole record under 64 KiB, with 4 KiB for the
+// 56-byte header and the names, on every release, at no cost: its 30,000
+// characters of report are far more than a run writes.
 inline constexpr std::size_t kEventStringsBytes = 61440;
 // The summary is a line to read in a list of events: it keeps what a
 // monitoring line's status keeps, 1,023 bytes of UTF-8.
