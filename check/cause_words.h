@@ -22,6 +22,8 @@ enum class Cause {
     OutputNotWrittenInTime,
     OutputIsFolder,
     FolderAtTemporary,
+    EventNotReported,
+    EventNotReportedInTime,
 };
 
 // Each form's words for one cause; empty where a form does not say it. %1,
@@ -99,6 +101,12 @@ inline constexpr CauseWords kCauseWords[] = {
     // %1 the file, %2 its temporary file, both quoted.
     {Cause::FolderAtTemporary, {}, "could not write %1: the folder %2 stands where its temporary file goes", {},
      {}, {}, {}},
+    // --event-log; the verdict stands. %1 ": " and the system's message,
+    // when it has one, %2 the Windows error.
+    {Cause::EventNotReported, {}, "could not report the event to the Event Log%1 (error %2)", {}, {}, {}, {}},
+    // %1 the run's --timeout.
+    {Cause::EventNotReportedInTime, {}, "could not report the event to the Event Log within the deadline (%1 s)",
+     {}, {}, {}, {}},
 };
 
 // One form's words for a cause, and its JSON name. Taken as the program is

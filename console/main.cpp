@@ -14,6 +14,7 @@
 #include "helper/win32_folder_prober.h"
 #include "helper/win32_report_file.h"
 #include "host/win32_console_host.h"
+#include "host/win32_event_log.h"
 #include "model/exit_status.h"
 #include "run/tool_run.h"
 #include "quiet_drive_errors.h"
@@ -54,7 +55,8 @@ int wmain(int argc, wchar_t* argv[]) {
     const SystemClock clock;
     Win32FolderProber folders;
     Win32ReportFile reportFile;
-    const int status = RunTool(arguments, ThisMachine(), host, clock, folders, reportFile);
+    Win32EventLog eventLog;
+    const int status = RunTool(arguments, ThisMachine(), host, clock, folders, reportFile, eventLog);
     CloseStandardStreams();
     return status;
 }

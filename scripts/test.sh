@@ -104,6 +104,8 @@ part pyflakes pyflakes3 scripts tests res
 part layers python3 -m unittest discover -s tests/structure
 part check_pe python3 tests/release/check_pe.py build/win-i686/bin/Tallisk.exe --arch i386
 part check_pe_64 python3 tests/release/check_pe.py build/win-x86_64/bin/Tallisk.exe --arch amd64
+# The console's Event Log message table: one message per event ID.
+part check_messages python3 tests/release/check_messages.py build/win-i686/bin/tallisk-check.exe
 # Windows XP SP3 can load both release executables; the check's own tests,
 # and those of the third-party notices check (the release test runs it).
 part check_xp python3 tests/release/check_xp.py build/win-i686/bin/Tallisk.exe build/win-i686/bin/tallisk-check.exe

@@ -36,6 +36,10 @@ struct Command {
     OutputFormat format = OutputFormat::Text;
     bool installedOnly = false;
     bool releasesNamed = false;  // some RELEASE was given, rather than all
+    // --event-log: the verdict is also reported as one event in the Windows
+    // Event Log; on a usage error too, when the option was among the
+    // arguments, so that a mistyped scheduled task shows there.
+    bool eventLog = false;
     std::u16string outputFile;   // --output: where the report goes; empty for standard output
     // The report is complete this long after the process started; a folder
     // that has not answered by then is not checked.

@@ -13,6 +13,7 @@ constexpr std::uint32_t AllowanceMs(Allowance allowance) {
     case Allowance::None:
         return 0;
     case Allowance::OutputFile:
+    case Allowance::Event:
         return 300;
     case Allowance::OutputFileInHelper:
         return 300 - 50;

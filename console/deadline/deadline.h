@@ -37,6 +37,10 @@ enum class Allowance {
     // The helper's own time for the report file: 50 ms less, so that an
     // answer it sends in time arrives in time.
     OutputFileInHelper,
+    // Reporting the run's event (--event-log), after the report is written:
+    // the same end as the output file's, so that the whole run, event
+    // included, is over 0.3 s past the deadline.
+    Event,
 };
 
 class Deadline {

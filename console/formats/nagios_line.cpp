@@ -48,6 +48,28 @@ void AppendPerfdata(std::u16string& out, std::u16string_view label, std::size_t 
 
 }  // namespace
 
+NameList StatusPhrase(const RunReport& report) {
+    const RunOutcome& outcome = report.outcome;
+    NameList status;
+    switch (report.verdict) {
+    case Verdict::Problem:
+        NameBrokenReleases(outcome, status);
+        if (outcome.UncheckedCount() > 0) {
+            status.Say(kNotCheckedAfterProblems);
+            NameNotChecked(outcome, status);
+        }
+        break;
+    case Verdict::NotChecked:
+        status.Say(kNotCheckedOpening);
+        NameNotChecked(outcome, status);
+        break;
+    case Verdict::Ok:
+        status.Say(SoundPhrase(report));
+        break;
+    }
+    return status;
+}
+
 std::u16string NagiosOutput(const RunReport& report) {
     const RunOutcome& outcome = report.outcome;
 
@@ -60,26 +82,18 @@ std::u16string NagiosOutput(const RunReport& report) {
     perfdata.append(kNagiosLineEnd);
 
     std::u16string line(kNagiosService);
-    NameList status;
     switch (report.verdict) {
     case Verdict::Problem:
         AppendAscii(line, " CRITICAL - ");
-        NameBrokenReleases(outcome, status);
-        if (outcome.UncheckedCount() > 0) {
-            status.Say(kNotCheckedAfterProblems);
-            NameNotChecked(outcome, status);
-        }
         break;
     case Verdict::NotChecked:
         AppendAscii(line, " WARNING - ");
-        status.Say(kNotCheckedOpening);
-        NameNotChecked(outcome, status);
         break;
     case Verdict::Ok:
         AppendAscii(line, " OK - ");
-        status.Say(SoundPhrase(report));
         break;
     }
+    const NameList status = StatusPhrase(report);
     // The performance data stay whole and last: the status text gives way.
     const std::size_t room = kLongestLineBytes - Utf8Size(line) - Utf8Size(perfdata);
     return line.append(NagiosStatusText(status.Within(room))).append(perfdata);

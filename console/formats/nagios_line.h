@@ -23,6 +23,10 @@
 #include <string>
 #include <string_view>
 
+#include "model/name_list.h"
+
+struct RunReport;
+
 // The most bytes of UTF-8 a line may take, its line end included: NRPE 2
 // and common Windows agents keep 1,024 bytes of a plugin's output, their
 // own terminating zero included.
@@ -34,6 +38,12 @@ inline constexpr std::u16string_view kNagiosService = u"TALLISK";
 inline constexpr std::u16string_view kNagiosUnknownPrefix = u"TALLISK UNKNOWN - ";
 static_assert(kNagiosUnknownPrefix.starts_with(kNagiosService));
 inline constexpr std::u16string_view kNagiosLineEnd = u"\n";
+
+// What a run's line says after its state, without the performance data:
+// "8 releases checked, no problem found", "2006.5: 5 problems, 7.3: 1
+// problem", "not checked: ..."; also the summary of the run's event
+// (formats/run_event.h).
+NameList StatusPhrase(const RunReport& report);
 
 // UNKNOWN, without performance data: nothing was measured. A '|' in reason
 // (say, from an argument it quotes) becomes '/', so that no part of it is

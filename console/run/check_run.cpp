@@ -9,6 +9,7 @@
 #include "text/utf8.h"
 #include "formats/nagios_line.h"
 #include "formats/output_format.h"
+#include "formats/run_event.h"
 #include "records/setup_records.h"
 #include "identity/tool_identity.h"
 
@@ -68,11 +69,19 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
         return {HelpText(), {}, kExitNoProblem};
     case Action::Version:
         return {VersionText(), {}, kExitNoProblem};
-    case Action::UsageError:
+    case Action::UsageError: {
+        RunResult usage{{}, Joined({command.error, kLineEnd}), kExitUsage};
         if (command.format == OutputFormat::Nagios) {
-            return {NagiosUnknown(command.problem), Joined({command.error, kLineEnd}), kNagiosUnknown};
+            usage.out = NagiosUnknown(command.problem);
+            usage.status = kNagiosUnknown;
         }
-        return {{}, Joined({command.error, kLineEnd}), kExitUsage};
+        if (command.eventLog) {
+            usage.eventStatus = kExitUsage;
+            usage.eventSummary = command.problem;
+            usage.eventReport = usage.err;
+        }
+        return usage;
+    }
     case Action::Check:
         break;
     }
@@ -87,5 +96,10 @@ RunResult RunCommand(const Command& command, const SystemAccess& system, const C
 
     RunResult result{{}, VerdictLine(outcome, verdict), StatusFor(command.format, verdict)};
     result.out = RowOf(command.format).write(report);
+    if (command.eventLog) {
+        result.eventStatus = StatusFor(OutputFormat::Text, verdict);
+        result.eventSummary = VerdictSummary(report);
+        result.eventReport = TextOutput(report);
+    }
     return result;
 }

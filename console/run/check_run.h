@@ -17,6 +17,12 @@ struct RunResult {
     std::u16string out;  // for standard output
     std::u16string err;  // for standard error: one line whenever the status is not 0
     ExitStatus status;
+    // With --event-log, what the run's event is made of (formats/run_event.h):
+    // the status the text and JSON forms exit with, whatever the form, the
+    // summary and the text report.
+    ExitStatus eventStatus = kExitNoProblem;
+    std::u16string eventSummary{};
+    std::u16string eventReport{};
 };
 
 // Inspects what the command covers: the releases it names (or all), and

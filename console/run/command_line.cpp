@@ -113,6 +113,13 @@ Problem SetInstalled(Command& command, std::u16string_view, bool) {
     return {};
 }
 
+constexpr std::u16string_view kEventLogOption = u"--event-log";
+
+Problem SetEventLog(Command& command, std::u16string_view, bool) {
+    command.eventLog = true;
+    return {};
+}
+
 Problem SetFormat(Command& command, std::u16string_view name, bool again) {
     const std::optional<OutputFormat> format = FormatNamed(name);
     if (!format) return Worded("unknown format %1 (%2)", {Quoted(name), kFormatNames});
@@ -165,6 +172,7 @@ constexpr CommandOption kOptionRows[] = {
     // name, the text when its value is missing and the values listed in it, implied value, set, takes a
     // value, repeats
     {u"--installed", {}, {}, {}, SetInstalled, false, false},
+    {kEventLogOption, {}, {}, {}, SetEventLog, false, false},
     {u"--json", {}, {}, u"json", SetFormat, false, false},
     {kFormatOption, u" needs a value: ", kFormatNames, {}, SetFormat, true, false},
     {u"--release", u" needs a value: LABEL=CODE", {}, {}, AddRelease, true, true},
@@ -207,6 +215,7 @@ private:
         Command command;
         command.action = Action::UsageError;
         command.format = nagios_ ? OutputFormat::Nagios : OutputFormat::Text;
+        for (const std::u16string_view argument : arguments_) command.eventLog |= argument == kEventLogOption;
         command.problem = problem;
         command.error = ErrorText(problem);
         if (!releases.empty()) command.error.append(u"; releases are ").append(releases);
@@ -296,7 +305,8 @@ Command ParseCommandLine(const std::vector<std::u16string_view>& arguments) { re
 // The help is plain ASCII, widened when asked for (AppendAscii).
 constexpr std::string_view kHelpHead =
     "Usage: tallisk-check [--installed] [--json | --format FORMAT] [--output FILE]\r\n"
-    "         [--timeout SECONDS] [--release LABEL=CODE]... [RELEASE...]\r\n"
+    "         [--timeout SECONDS] [--event-log] [--release LABEL=CODE]...\r\n"
+    "         [RELEASE...]\r\n"
     "       tallisk-check --help | --version\r\n"
     "\r\n"
     "Checks the Aspen Plus setup records of this machine: for each release, its\r\n"
@@ -320,6 +330,7 @@ constexpr std::string_view kHelpTail =
     "  --output FILE    write the report to FILE, replacing it whole\r\n"
     "  --timeout SECONDS  finish within SECONDS (1 to 3600, default 8); a folder\r\n"
     "                   not answered by then is reported as not checked\r\n"
+    "  --event-log      also report the verdict as an event in the Application log\r\n"
     "  --help           print this help and exit (also -h, /?)\r\n"
     "  --version        print the version and exit\r\n"
     "\r\n"
@@ -327,7 +338,8 @@ constexpr std::string_view kHelpTail =
     "3 the report could not be produced or written, 4 no problem found but\r\n"
     "something not checked. With --format nagios: 0 OK, 1 WARNING (not checked),\r\n"
     "2 CRITICAL (a problem found), 3 UNKNOWN (the check could not run).\r\n"
-    "Every status but 0 is explained in one line on standard error.\r\n";
+    "Every status but 0 is explained in one line on standard error; an event\r\n"
+    "not reported adds one more, and changes no status.\r\n";
 
 std::u16string HelpText() {
     std::u16string text;

@@ -5,6 +5,7 @@
 #include "run/check_run.h"
 #include "run/command_line.h"
 #include "formats/nagios_line.h"
+#include "formats/run_event.h"
 #include "release_catalogue.h"
 #include "cause_words.h"
 #include "line_end.h"
@@ -43,6 +44,28 @@ void WriteQuietly(ConsoleHost& host, StandardStream stream, std::u16string_view 
     }
 }
 
+// Reports the run's event (--event-log). Nothing here may change the
+// status: a failure adds one line to standard error naming the Windows
+// error, and a failure to build the event or its line is let go.
+void ReportRunEvent(EventLog& log, ExitStatus status, std::u16string_view summary, std::u16string_view report,
+                    ConsoleHost& host, const Deadline& deadline) noexcept {
+    try {
+        const std::uint32_t error = log.Report(RunEvent(status, summary, report), deadline);
+        if (error == 0) return;
+        std::u16string reason;
+        if (error == kErrorNotWithinDeadline) {
+            reason = Worded(WordsOf(Cause::EventNotReportedInTime, &CauseWords::summary),
+                            {DecimalText(deadline.Seconds())});
+        } else {
+            const std::u16string message = host.ErrorMessage(error);
+            reason = Worded(WordsOf(Cause::EventNotReported, &CauseWords::summary),
+                            {message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
+        }
+        WriteQuietly(host, StandardStream::Error, ErrorLine(reason));
+    } catch (...) {
+    }
+}
+
 // Why a run could not be completed.
 constexpr std::u16string_view kOutOfMemory = u"out of memory";
 constexpr std::u16string_view kNotCompleted = u"the check could not be completed";
@@ -67,7 +90,7 @@ int Fail(ConsoleHost& host, bool nagios, bool outputStarted, std::u16string_view
 }  // namespace
 
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
-            const RunClock& clock, FolderProber& folders, ReportFile& reportFile) {
+            const RunClock& clock, FolderProber& folders, ReportFile& reportFile, EventLog& eventLog) {
     bool nagios = false;
     bool outputStarted = false;
     try {
@@ -75,28 +98,34 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
         nagios = command.format == OutputFormat::Nagios;
         const Deadline deadline(clock, command.timeoutSeconds);
         const RunResult result = RunCommand(command, system, host, folders, deadline);
+        // Why the output could not be written; empty when it was.
+        std::u16string failure;
         // --output: the report replaces the file only once the check has
         // its verdict; usage errors and failures leave the file as it was.
         if (command.action == Action::Check && !command.outputFile.empty()) {
-            const std::uint32_t error = reportFile.Replace(command.outputFile, result.out, deadline);
-            if (error != 0) {
-                const std::u16string reason = WriteFailure(command.outputFile, true, error, host, deadline);
-                if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(reason));
-                WriteQuietly(host, StandardStream::Error, ErrorLine(reason));
-                return kExitFailure;
+            if (const std::uint32_t error = reportFile.Replace(command.outputFile, result.out, deadline)) {
+                failure = WriteFailure(command.outputFile, true, error, host, deadline);
+                if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(failure));
+                WriteQuietly(host, StandardStream::Error, ErrorLine(failure));
             }
-            WriteQuietly(host, StandardStream::Error, result.err);
-            return result.status;
+        } else {
+            outputStarted = true;
+            if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
+                failure = WriteFailure(u"to standard output", false, error, host, deadline);
+                host.Write(StandardStream::Error, ErrorLine(failure));
+            }
         }
-        outputStarted = true;
-        if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
-            host.Write(StandardStream::Error, ErrorLine(WriteFailure(u"to standard output", false, error, host, deadline)));
-            return kExitFailure;
+        // The output holds the verdict now: its explanation is written as
+        // best it can be, and changes nothing; nor does the event, which
+        // follows what was written and says the same.
+        if (failure.empty()) WriteQuietly(host, StandardStream::Error, result.err);
+        if (command.eventLog) {
+            const bool written = failure.empty();
+            ReportRunEvent(eventLog, written ? result.eventStatus : kExitFailure,
+                           written ? std::u16string_view(result.eventSummary) : failure, result.eventReport, host,
+                           deadline);
         }
-        // Standard output holds the verdict now: its explanation is written
-        // as best it can be, and changes nothing.
-        WriteQuietly(host, StandardStream::Error, result.err);
-        return result.status;
+        return failure.empty() ? result.status : kExitFailure;
     } catch (const std::bad_alloc&) {
         return Fail(host, nagios, outputStarted, kOutOfMemory);
     } catch (...) {

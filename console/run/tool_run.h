@@ -10,6 +10,7 @@
 #include "helper/folder_prober.h"
 #include "helper/report_file.h"
 #include "host/console_host.h"
+#include "host/event_log.h"
 #include "system_access.h"
 
 // Everything is built before anything is written, so a usage error or a
@@ -23,6 +24,10 @@
 // (deadline/deadline.h). The deadline is the run's timeout counted from the
 // process's creation by clock. Folders are asked about through folders, and
 // the report file written through reportFile, both waited for only as long
-// as the deadline allows.
+// as the deadline allows. With --event-log the verdict is then also
+// reported through eventLog (formats/run_event.h), by the same end as the
+// report file; standard output, the file and the status are the same
+// either way, and an event that could not be reported adds one line to
+// standard error.
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
-            const RunClock& clock, FolderProber& folders, ReportFile& reportFile);
+            const RunClock& clock, FolderProber& folders, ReportFile& reportFile, EventLog& eventLog);

@@ -19,7 +19,7 @@ except ImportError:
     except ImportError:
         sys.exit('pe_image: python3-pefile is not installed (scripts/install-deps.sh installs it)')
 
-RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 6, 14, 16, 24
+RT_ICON, RT_DIALOG, RT_STRING, RT_MESSAGETABLE, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 6, 11, 14, 16, 24
 IMAGE_FILE_EXECUTABLE_IMAGE, IMAGE_FILE_DLL = 0x0002, 0x2000
 SUBSYSTEM_GUI, SUBSYSTEM_CONSOLE = 2, 3
 
@@ -88,6 +88,24 @@ def strings(pe):
         if kind.id == RT_STRING:
             for block in kind.directory.entries:
                 found.update(block.directory.strings)
+    return found
+
+
+def decode_message_table(data):
+    """[(message ID, text)] of a message table resource, in block order;
+    each text as stored, its padding and trailing line end taken off."""
+    (blocks,) = struct.unpack_from('<I', data, 0)
+    found = []
+    for block in range(blocks):
+        low, high, offset = struct.unpack_from('<III', data, 4 + 12 * block)
+        for message_id in range(low, high + 1):
+            length, flags = struct.unpack_from('<HH', data, offset)
+            if length < 4 or offset + length > len(data):
+                raise PeError(f'message {message_id} runs past its table')
+            raw = data[offset + 4:offset + length]
+            text = raw.decode('utf-16-le') if flags & 1 else raw.decode('latin-1')
+            found.append((message_id, text.rstrip('\0').rstrip('\r\n')))
+            offset += length
     return found
 
 

@@ -302,9 +302,11 @@ class PackageLayout(ReleaseTestCase):
                        'Get-FileHash', 'certutil -hashfile', 'Get-AuthenticodeSignature', '"problems"',
                        f'tallisk-{VERSION}.zip.sha256', 'Deploying', '*S-1-5-18', '*S-1-5-32-544', '*S-1-5-32-545',
                        'C:\\ProgramData\\Tallisk', '--output', 'psexec', 'mapped', 'second hop',
-                       'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', 'Security: --folder-helper'):
+                       'CHANGES.txt', 'LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', 'Security: --folder-helper',
+                       '--event-log', 'EventMessageFile'):
             self.assertIn(needed, words)
-        self.assertNotIn('@', words, 'a placeholder was left unfilled')
+        # (An @ of its own stands in the Event Log queries' XPath.)
+        self.assertNotRegex(words, r'@[A-Z]+@', 'a placeholder was left unfilled')
         # What it no longer may claim.
         for claim in ('talks to no network', 'writes nothing to disk or to the registry, needs'):
             self.assertNotIn(claim, words)

@@ -24,12 +24,12 @@ private:
     const SystemAccess& system_;
 };
 
-// Surroundings that are also the clock and the report file (the unit tests'
-// scripted host).
+// Surroundings that are also the clock, the report file and the event log
+// (the unit tests' scripted host).
 template <typename Host>
 int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, Host& host) {
     FoldersInTurn folders(system);
-    return RunTool(arguments, system, host, host, folders, host);
+    return RunTool(arguments, system, host, host, folders, host, host);
 }
 
 template <typename Host>

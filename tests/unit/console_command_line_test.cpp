@@ -103,6 +103,31 @@ TEST(ParseCommandLine, InstalledKeepsTheSelectionAndTheFormat) {
     }
 }
 
+TEST(ParseCommandLine, EventLogIsAskedForByItsOptionAndAUsageErrorAmongItsArgumentsToo) {
+    const struct {
+        std::vector<std::u16string> arguments;
+        Action action;
+        bool eventLog;
+    } cases[] = {
+        {{}, Action::Check, false},
+        {{u"--event-log"}, Action::Check, true},
+        {{u"--event-log", u"--format", u"nagios", u"--event-log"}, Action::Check, true},
+        // A value, not the option.
+        {{u"--output", u"--event-log"}, Action::Check, false},
+        // A mistyped task shows in the log, when it asked for the log.
+        {{u"--evnt-log", u"--event-log"}, Action::UsageError, true},
+        {{u"--event-log", u"9.9"}, Action::UsageError, true},
+        {{u"--event-log", u"--help"}, Action::UsageError, true},
+        {{u"--evnt-log"}, Action::UsageError, false},
+        {{u"--event-log=yes"}, Action::UsageError, false},
+    };
+    for (const auto& c : cases) {
+        const Command command = Parse(c.arguments);
+        EXPECT_EQ(command.action, c.action) << Show(c.arguments);
+        EXPECT_EQ(command.eventLog, c.eventLog) << Show(c.arguments);
+    }
+}
+
 TEST(ParseCommandLine, SelectedReleasesCarryTheirCatalogueCodes) {
     const Command command = Parse({u"8.4", u"7.3.2"});
     ASSERT_EQ(command.releases.size(), 2u);
@@ -331,7 +356,8 @@ TEST(ParseCommandLine, CatalogueOrderIsTheDialogsSortedListOrder) {
 
 TEST(HelpText, NamesEveryOptionAndReleaseInCrLfLines) {
     const std::string help = ToUtf8(HelpText());
-    for (const char* word : {"--installed", "--json", "--format", "nagios", "--help", "--version", "Exit status"}) {
+    for (const char* word :
+         {"--installed", "--json", "--format", "nagios", "--event-log", "--help", "--version", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     EXPECT_NE(help.find("2006.5, 7.2, 7.3, 7.3.2, 8.0, 8.2, 8.4, 8.6\r\n"), std::string::npos);
@@ -374,6 +400,7 @@ TEST(HelpText, UsageLinesNameEveryOptionAsItIsTaken) {
         std::u16string_view value, other;  // two values it takes
     } options[] = {
         {u"--installed", {}, {}},
+        {u"--event-log", {}, {}},
         {u"--json", {}, {}},
         {u"--format", u"text", u"junit"},
         {u"--release", u"12.1=390", u"12.2=400"},

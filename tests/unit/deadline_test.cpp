@@ -260,6 +260,7 @@ TEST(Deadline, CountsFromTheProcessesCreationByTheTickCountAcrossItsWrap) {
         {"the output file past the deadline", 1000, 0, 2000, Allowance::OutputFile, 300},
         {"its allowance over too", 1000, 0, 2400, Allowance::OutputFile, 0},
         {"the helper's time for the file ends 50 ms sooner", 1000, 0, 2000, Allowance::OutputFileInHelper, 250},
+        {"the event ends where the output file does", 1000, 0, 2100, Allowance::Event, 200},
     };
     for (const auto& c : cases) {
         FakeConsoleHost clock;
@@ -327,7 +328,7 @@ TEST(Deadline, TheProberIsGivenTheTimeLeftSinceTheProcessesCreation) {
     FakeConsoleHost host;
     host.spentAtStart = 1500;
     host.ticks = 0xFFFFFFFFu;
-    EXPECT_EQ(RunTool({u"--timeout", u"3", u"V8.6"}, machine, host, host, folders, host), kExitNoProblem);
+    EXPECT_EQ(RunTool({u"--timeout", u"3", u"V8.6"}, machine, host, host, folders, host, host), kExitNoProblem);
     EXPECT_EQ(folders.Deadlines(), std::vector<std::uint32_t>{1500});
 }
 
@@ -340,7 +341,7 @@ TEST(Deadline, TheReportFileGetsAtMostAThirdOfASecondPastTheDeadline) {
         host.fileFailure = kErrorNotWithinDeadline;
         const int status =
             RunTool({u"--timeout", u"3", u"--format", format, u"--output", u"\\\\srv\\r\\x.txt", u"V8.6"}, machine,
-                    host, host, folders, host);
+                    host, host, folders, host, host);
         EXPECT_EQ(status, kExitFailure);
         EXPECT_EQ(host.fileTimes, std::vector<std::uint32_t>{3000 + 300 - 700});
         EXPECT_EQ(ToUtf8(host.err),
@@ -350,6 +351,18 @@ TEST(Deadline, TheReportFileGetsAtMostAThirdOfASecondPastTheDeadline) {
                                                         : "");
         EXPECT_TRUE(host.files.empty());
     }
+}
+
+TEST(Deadline, TheEventEndsWhereTheReportFileDoes) {
+    const FakeSystemAccess machine = Machine86();
+    HeldFolderProber folders(machine, 10ms);
+    FakeConsoleHost host;
+    host.spentAtStart = 700;
+    EXPECT_EQ(RunTool({u"--timeout", u"3", u"--event-log", u"--output", u"x.txt", u"V8.6"}, machine, host, host,
+                      folders, host, host),
+              kExitNoProblem);
+    EXPECT_EQ(host.fileTimes, std::vector<std::uint32_t>{3000 + 300 - 700});
+    EXPECT_EQ(host.eventTimes, host.fileTimes);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Scripted surroundings for tallisk-check: standard streams that collect
 // what is written or fail with a chosen Windows error, a fixed computer
-// name, a clock that stands still, and a report file kept in memory.
+// name, a clock that stands still, a report file kept in memory, and an
+// event log that keeps what is reported or fails with a chosen error.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,9 @@
 #include "deadline/deadline.h"
 #include "helper/report_file.h"
 #include "host/console_host.h"
+#include "host/event_log.h"
 
-class FakeConsoleHost final : public ConsoleHost, public RunClock, public ReportFile {
+class FakeConsoleHost final : public ConsoleHost, public RunClock, public ReportFile, public EventLog {
 public:
     std::uint32_t Write(StandardStream stream, std::u16string_view text) override {
         if (text.empty()) return 0;
@@ -25,6 +27,7 @@ public:
         return 0;
     }
     std::u16string ErrorMessage(std::uint32_t error) const override {
+        if (error == kAccessDenied) return u"Access is denied.";
         return error == kDiskFull ? u"There is not enough space on the disk." : u"";
     }
     std::optional<std::u16string> ComputerName() const override { return computer; }
@@ -38,7 +41,15 @@ public:
         return 0;
     }
 
+    std::uint32_t Report(const LoggedEvent& event, const Deadline& deadline) override {
+        eventTimes.push_back(deadline.MillisecondsLeft(Allowance::Event));
+        if (eventFailure) return eventFailure;
+        events.push_back(event);
+        return 0;
+    }
+
     static constexpr std::uint32_t kDiskFull = 112;
+    static constexpr std::uint32_t kAccessDenied = 5;
 
     std::u16string out;
     std::u16string err;
@@ -50,6 +61,9 @@ public:
     std::map<std::u16string, std::u16string> files;  // what Replace wrote, by path
     std::uint32_t fileFailure = 0;                    // the error every Replace fails with
     std::vector<std::uint32_t> fileTimes;             // the time each Replace was given
+    std::vector<LoggedEvent> events;                  // what Report reported
+    std::uint32_t eventFailure = 0;                   // the error every Report fails with
+    std::vector<std::uint32_t> eventTimes;            // the time each Report was given
     std::uint32_t spentAtStart = 0;                   // the clock: ms from the process's creation
     std::uint32_t ticks = 0;                          // the tick count, still
 };

@@ -34,7 +34,8 @@ REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / 'scripts'))
 sys.path.insert(0, str(REPO / 'tests' / 'release'))
 from check_pe import SYSTEM_DLLS  # noqa: E402
-from pe_image import RT_MANIFEST, RT_VERSION, imported_dlls, load, local_name, resources, version_info  # noqa: E402
+from pe_image import (RT_MANIFEST, RT_MESSAGETABLE, RT_VERSION, imported_dlls, load, local_name, resources,  # noqa: E402
+                      version_info)
 from release_version import release_numbers, release_version  # noqa: E402
 import waits  # noqa: E402
 from wine_session import BUILD, WineRun, bin32, bin64, shared_session, wine_command  # noqa: E402
@@ -238,7 +239,8 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
         help_text = self.check('--help')
         self.assertEqual(help_text.returncode, 0)
         self.assertIn(b'Usage: tallisk-check [--installed] [--json | --format FORMAT] [--output FILE]\r\n'
-                      b'         [--timeout SECONDS] [--release LABEL=CODE]... [RELEASE...]\r\n',
+                      b'         [--timeout SECONDS] [--event-log] [--release LABEL=CODE]...\r\n'
+                      b'         [RELEASE...]\r\n',
                       help_text.stdout)
         self.assertIn(LABEL_LIST.encode(), help_text.stdout)
         version = self.check('--version')
@@ -685,7 +687,9 @@ class ConsoleExecutableStructure(unittest.TestCase):
                 self.assertEqual([d for d in dlls if not any(fnmatch.fnmatch(d.lower(), p) for p in SYSTEM_DLLS)],
                                  [], 'imports from DLLs that are not the system\'s')
                 found = resources(pe)
-                self.assertEqual(sorted(found), [(RT_VERSION, 1, 0x0409), (RT_MANIFEST, 1, 0x0409)])
+                # The Event Log's message table is tests/release/check_messages.py's.
+                self.assertEqual(sorted(found), [(RT_MESSAGETABLE, 1, 0x0409), (RT_VERSION, 1, 0x0409),
+                                                 (RT_MANIFEST, 1, 0x0409)])
                 self.check_manifest(found[(RT_MANIFEST, 1, 0x0409)])
                 self.check_version(version_info(pe))
 

@@ -146,6 +146,11 @@ class ReadmeConsoleLines(unittest.TestCase):
     def summary_timeout(self, result):
         self.assertEqual((result.returncode, result.stdout), (1, self.plain()))
 
+    def summary_event_log(self, result):
+        # The event itself is test_console_event_log's: the run is the same.
+        self.assertEqual((result.returncode, result.stdout), (1, self.plain()))
+        self.one_explaining_line(result)
+
     def summary_help(self, result):
         self.assertEqual(result.returncode, 0)
         self.assertTrue(result.stdout.startswith(b'Usage: tallisk-check '), result.stdout)
@@ -168,6 +173,7 @@ class ReadmeConsoleLines(unittest.TestCase):
         'tallisk-check --format junit': summary_junit,
         'tallisk-check --output FILE [...]': None,  # below: what it writes is in FILE
         'tallisk-check --timeout 20 [...]': summary_timeout,
+        'tallisk-check --event-log [...]': summary_event_log,
         'tallisk-check --help': summary_help,
         'tallisk-check --version': summary_version,
         'tallisk-check --installed --json': summary_finding_the_code,
