@@ -8,12 +8,12 @@
 #pragma once
 
 #define TALLISK_CHECK_VERSION_MAJOR 1
-#define TALLISK_CHECK_VERSION_MINOR 2
+#define TALLISK_CHECK_VERSION_MINOR 3
 #define TALLISK_CHECK_VERSION_PATCH 0
 #define TALLISK_CHECK_VERSION_BUILD 0
 
 // The same version as the version block's fixed numbers and as its text
-// ("1.2.0.0"); windres, like the compiler, joins adjacent string literals.
+// ("1.3.0.0"); windres, like the compiler, joins adjacent string literals.
 #define TALLISK_CHECK_FIXED_VERSION \
     TALLISK_CHECK_VERSION_MAJOR, TALLISK_CHECK_VERSION_MINOR, TALLISK_CHECK_VERSION_PATCH, TALLISK_CHECK_VERSION_BUILD
 #define TALLISK_CHECK_STRINGIZE_(x) #x
