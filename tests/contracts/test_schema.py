@@ -46,7 +46,7 @@ def not_opened(record, label='8.6', code=320, error=None):
 
 def document(verdict='ok', releases=None, record_list=None, unknown=()):
     releases = [present()] if releases is None else releases
-    return {'schema': 5, 'tool': {'name': 'tallisk-check', 'version': '1.2.0.0'}, 'computer': 'PC1',
+    return {'schema': 5, 'tool': {'name': 'tallisk-check', 'version': '1.3.0.0'}, 'computer': 'PC1',
             'checkedAt': '2026-12-16T05:22:44Z', 'timeoutSeconds': 8, 'verdict': verdict,
             'problems': any(release['problems'] for release in releases), 'releases': releases,
             'recordList': record_list or {'state': 'listed'},
