@@ -67,6 +67,16 @@ def events(wine_log):
     return found
 
 
+CHECK_TIME = re.compile(rb'(tallisk_last_check_timestamp_seconds) [0-9]+')
+
+
+def without_check_time(run):
+    """A run's (status, stdout, stderr, file) with the metrics' time of the
+    check left out."""
+    status, stdout, stderr, written = run
+    return status, CHECK_TIME.sub(rb'\1 T', stdout), stderr, written
+
+
 class EventPerOutcome(RecordsMachine):
 
     @classmethod
@@ -109,7 +119,9 @@ class EventPerOutcome(RecordsMachine):
         for what, args, output, event_id, kind, summary, opening in cases:
             with self.subTest(what):
                 (seen, logged, result), (plain, unlogged, _) = self.run_both(CHECK64, args, output)
-                self.assertEqual(seen, plain, result.transcript())
+                # The two runs may fall in different seconds: the metrics'
+                # time of the check is all that may differ between them.
+                self.assertEqual(without_check_time(seen), without_check_time(plain), result.transcript())
                 self.assertEqual(unlogged, [])
                 self.assertEqual(len(logged), 1, result.transcript())
                 got_id, got_kind, strings = logged[0]
