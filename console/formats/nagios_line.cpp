@@ -101,12 +101,6 @@ std::u16string NagiosOutput(const RunReport& report) {
 
 std::u16string NagiosUnknown(std::u16string_view reason) {
     std::u16string line(kNagiosUnknownPrefix);
-    constexpr std::u16string_view kCut = u"...";
-    const std::size_t room = kLongestLineBytes - Utf8Size(line) - 1;
-    if (Utf8Size(reason) > room) {
-        line.append(Utf8Front(reason, room - kCut.size())).append(kCut);
-    } else {
-        line.append(reason);
-    }
+    AppendUtf8Within(line, reason, kLongestLineBytes - Utf8Size(line) - Utf8Size(kNagiosLineEnd));
     return NagiosStatusText(line).append(kNagiosLineEnd);
 }

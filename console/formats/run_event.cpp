@@ -5,7 +5,6 @@
 #include "formats/nagios_line.h"
 #include "formats/output_format.h"
 #include "text/whole_lines.h"
-#include "text/joined_text.h"
 #include "text/utf8.h"
 
 namespace {
@@ -21,19 +20,13 @@ EventType TypeFor(ExitStatus status) {
     }
 }
 
-std::u16string SummaryWithin(std::u16string_view summary) {
-    if (Utf8Size(summary) <= kEventSummaryBytes) return std::u16string(summary);
-    constexpr std::u16string_view kCut = u"...";
-    return Joined({Utf8Front(summary, kEventSummaryBytes - kCut.size()), kCut});
-}
-
 }  // namespace
 
 std::u16string VerdictSummary(const RunReport& report) { return StatusPhrase(report).Within(kEventSummaryBytes); }
 
 LoggedEvent RunEvent(ExitStatus status, std::u16string_view summary, std::u16string_view report) {
-    LoggedEvent event{kFirstEventId + static_cast<std::uint32_t>(status), TypeFor(status),
-                      SummaryWithin(summary), {}};
+    LoggedEvent event{kFirstEventId + static_cast<std::uint32_t>(status), TypeFor(status), {}, {}};
+    AppendUtf8Within(event.summary, summary, kEventSummaryBytes);
     // Every unit two bytes, every string a terminating zero.
     const std::size_t unitsLeft = kEventStringsBytes / 2 - (event.summary.size() + 1) - 1;
     event.report = WholeLinesWithin(report, std::min(kEventStringUnits, unitsLeft));

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/nagios_line.h"
 #include "host/event_log.h"
 #include "model/exit_status.h"
 
@@ -39,8 +40,8 @@ inline constexpr std::size_t kEventStringUnits = 31839;
 // characters of report are far more than a run writes.
 inline constexpr std::size_t kEventStringsBytes = 61440;
 // The summary is a line to read in a list of events: it keeps what a
-// monitoring line's status keeps, 1,023 bytes of UTF-8.
-inline constexpr std::size_t kEventSummaryBytes = 1023;
+// monitoring line keeps, 1,023 bytes of UTF-8.
+inline constexpr std::size_t kEventSummaryBytes = kLongestLineBytes;
 
 // The summary of a run that reached its verdict: the monitoring line's
 // status, within kEventSummaryBytes, cut after a whole name.

@@ -1,5 +1,7 @@
 #include "text/utf8.h"
 
+#include <string>
+
 #include "utf16_units.h"
 
 namespace {
@@ -72,4 +74,13 @@ std::u16string_view Utf8Front(std::u16string_view text, std::size_t maxBytes) {
         units += length;
     }
     return text.substr(0, units);
+}
+
+void AppendUtf8Within(std::u16string& out, std::u16string_view text, std::size_t maxBytes) {
+    if (Utf8Size(text) <= maxBytes) {
+        out.append(text);
+        return;
+    }
+    constexpr std::u16string_view kCut = u"...";
+    out.append(Utf8Front(text, maxBytes - kCut.size())).append(kCut);
 }

@@ -17,3 +17,7 @@ std::size_t Utf8Size(std::u16string_view text);
 // The longest front of text, in whole characters, whose UTF-8 takes at most
 // maxBytes.
 std::u16string_view Utf8Front(std::u16string_view text, std::size_t maxBytes);
+
+// Appends text whole when its UTF-8 takes at most maxBytes (at least 3);
+// otherwise its longest front that fits with "..." after it.
+void AppendUtf8Within(std::u16string& out, std::u16string_view text, std::size_t maxBytes);
