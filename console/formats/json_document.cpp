@@ -7,6 +7,7 @@
 #include "line_end.h"
 #include "release_catalogue.h"
 #include "report_text.h"
+#include "utf16_units.h"
 
 bool AnyProblem(const std::vector<ReleaseInspection>& inspections) {
     for (const ReleaseInspection& inspection : inspections) {
@@ -32,7 +33,8 @@ const char* ValueStateName(ValueState state) {
 void AppendJsonString(std::u16string& out, std::u16string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += u'"';
-    for (const char16_t unit : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = IsLoneSurrogateAt(text, i) ? kReplacementCharacter : text[i];
         switch (unit) {
         case u'"':
             out += u"\\\"";
@@ -130,6 +132,9 @@ void AppendValue(std::u16string& out, const ValueInspection& value) {
     } else {
         AppendJsonString(out, value.path);
     }
+    // The path as written is not the stored text: a reader that uses it
+    // as a folder name must know.
+    if (value.state != ValueState::NotFound && HasLoneSurrogate(value.path)) Put(out, {", \"pathAltered\": true"});
     Put(out, {", \"detail\": "});
     if (const char* detail = ValueDetailName(value.detail)) {
         Put(out, {"\"", detail, "\""});

@@ -20,8 +20,9 @@ const char* ValueStateName(ValueState state);
 
 // text as a quoted JSON string. The result is plain ASCII: every unit
 // outside printable ASCII is written as \uXXXX (surrogate pairs as two
-// escapes, lone surrogates as one), so the document survives any code page
-// a remote shell decodes it with.
+// escapes), so the document survives any code page a remote shell decodes
+// it with. A lone surrogate is written as U+FFFD, as in every other form, so
+// that strict parsers (I-JSON) read the document.
 void AppendJsonString(std::u16string& out, std::u16string_view text);
 
 // The number of the document's shape, as docs/tallisk-check.schema.json
@@ -29,7 +30,7 @@ void AppendJsonString(std::u16string& out, std::u16string_view text);
 // the shape raises it: a field added, removed, renamed or given another type
 // or meaning, a value added to a closed list (a state, a detail), so that a
 // document always validates against the schema of its number.
-inline constexpr int kJsonSchema = 4;
+inline constexpr int kJsonSchema = 5;
 
 // Whether the run read the list of setup records, which finds the records
 // of releases this tool does not know.
@@ -58,10 +59,11 @@ const char* KnownRegistryTypeName(std::uint32_t type);
 // {schema, tool: {name, version}, computer, checkedAt, timeoutSeconds,
 //  verdict, problems,
 //  releases: [{label, code, keyPath, keyOpened, installed, record[, error],
-//              problems, values: [{name, state, path, detail[, type][, error]}]}],
+//              problems, values: [{name, state, path[, pathAltered], detail[, type][, error]}]}],
 //  recordList: {state[, error]},
 //  unknownRecords: [{code, view, keyPath}]}
-// path is null when nothing readable was stored, detail null for a value
+// path is null when nothing readable was stored; pathAltered (true) marks a
+// path whose stored text held a lone surrogate, written as U+FFFD; detail null for a value
 // that is ok; type comes with "wrong type", error wherever a Windows call
 // failed (for a release, the open that made its record unreadable).
 // Indented, lines ending in CR LF.

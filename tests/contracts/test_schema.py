@@ -45,7 +45,7 @@ def not_opened(record, label='8.6', code=320, error=None):
 
 def document(verdict='ok', releases=None, record_list=None, unknown=()):
     releases = [present()] if releases is None else releases
-    return {'schema': 4, 'tool': {'name': 'tallisk-check', 'version': '1.2.0.0'}, 'computer': 'PC1',
+    return {'schema': 5, 'tool': {'name': 'tallisk-check', 'version': '1.2.0.0'}, 'computer': 'PC1',
             'checkedAt': '2026-12-16T05:22:44Z', 'timeoutSeconds': 8, 'verdict': verdict,
             'problems': any(release['problems'] for release in releases), 'releases': releases,
             'recordList': record_list or {'state': 'listed'},
@@ -73,12 +73,15 @@ CONSISTENT = {
     'a folder without an answer': document('not checked'),
     'a folder helper that did not start': document('not checked'),
     'named releases, the list not read': document(record_list={'state': 'not read'}),
+    'a path stored with a lone surrogate': document(),
     'a later release added with --release': document(releases=[present('V12.1', 390), present('2006.5', 210)]),
 }
 _problem = CONSISTENT['a release with a folder missing']['releases'][0]
 broken(_problem['values'][2])
 _problem['problems'] = True
 CONSISTENT['a release with a folder missing']['problems'] = True
+CONSISTENT['a path stored with a lone surrogate']['releases'][0]['values'][3].update(
+    path='C:\\A\ufffd', pathAltered=True)
 timed_out(CONSISTENT['a folder without an answer']['releases'][0]['values'][1])
 CONSISTENT['a folder helper that did not start']['releases'][0]['values'][0].update(
     state='not checked', detail='helper not started', error=2)
@@ -195,6 +198,8 @@ CONTRADICTIONS = [
     ('a type without a wrong type', 'a release with a folder missing',
      with_value('not found', 'value missing', path=None, type='REG_SZ'),
      'a stored type comes with a wrong type, and only with it'),
+    ('an altered path that is null', 'a release with a folder missing',
+     with_value('not found', 'value missing', path=None, pathAltered=True), 'only a path can be altered'),
     ('a helper not started without its error', 'a folder helper that did not start',
      lambda doc: doc['releases'][0]['values'][0].pop('error'), 'a helper that did not start names its error'),
 ]

@@ -1,7 +1,8 @@
 // Any inspections and any header, with any stored text (lone surrogates,
 // control characters, quotes, backslashes): the document is plain ASCII in
-// CR LF lines, a strict JSON parser accepts it, and every string decodes to
-// exactly the text it was made from.
+// CR LF lines with no escape of a lone surrogate, a strict JSON parser
+// accepts it as written, every string decodes to exactly the text it was
+// made from (a lone surrogate as U+FFFD), and a path so altered says so.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -90,45 +91,45 @@ std::string Utf8(std::u16string_view text) {
     return out;
 }
 
-// UTF-8 has no form for a lone surrogate, so the parser refuses its escape.
-// Each one is swapped for the escape of U+FFFD before parsing; every
-// surrogate escape, paired or lone, is listed in document order so that
-// their exact values can still be compared with the stored text.
-std::string WithoutLoneSurrogates(const std::string& document, std::vector<std::uint32_t>& surrogates) {
+// Every surrogate escape is half of a pair, in order: I-JSON (RFC 7493)
+// refuses a document with a lone one, so none may be written.
+bool OnlyPairedSurrogateEscapes(const std::string& document) {
     const auto escapeAt = [&](std::size_t at) -> std::optional<std::uint32_t> {
         if (at + 6 > document.size() || document[at] != '\\' || document[at + 1] != 'u') return std::nullopt;
         return static_cast<std::uint32_t>(std::stoul(document.substr(at + 2, 4), nullptr, 16));
     };
-    std::string out;
     for (std::size_t i = 0; i < document.size();) {
         if (document[i] != '\\') {
-            out += document[i++];
+            ++i;
             continue;
         }
         const std::optional<std::uint32_t> unit = escapeAt(i);
         if (!unit) {  // a two-character escape
-            out.append(document, i, 2);
             i += 2;
             continue;
         }
-        if (IsSurrogate(*unit)) surrogates.push_back(*unit);
-        const std::optional<std::uint32_t> next = IsHighSurrogate(*unit) ? escapeAt(i + 6) : std::nullopt;
-        if (next && IsLowSurrogate(*next)) {
-            surrogates.push_back(*next);
-            out.append(document, i, 12);
+        if (IsHighSurrogate(*unit)) {
+            const std::optional<std::uint32_t> next = escapeAt(i + 6);
+            if (!next || !IsLowSurrogate(*next)) return false;
             i += 12;
+        } else if (IsSurrogate(*unit)) {
+            return false;
         } else {
-            out += IsSurrogate(*unit) ? std::string("\\ufffd") : document.substr(i, 6);
             i += 6;
         }
     }
-    return out;
+    return true;
 }
 
-void AppendSurrogates(std::vector<std::uint32_t>& list, std::u16string_view text) {
-    for (const char16_t unit : text) {
-        if (IsSurrogate(unit)) list.push_back(unit);
+bool HasLoneSurrogate(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            ++i;
+        } else if (IsSurrogate(text[i])) {
+            return true;
+        }
     }
+    return false;
 }
 
 void Expect(bool holds) {
@@ -144,6 +145,8 @@ void ExpectText(const Json& value, std::u16string_view text) { Expect(value.is_s
 
 void CheckValue(const Json& json, const ValueInspection& value) {
     std::vector<std::string> keys = {"name", "state", "path", "detail"};
+    const bool altered = value.state != ValueState::NotFound && HasLoneSurrogate(value.path);
+    if (altered) keys.push_back("pathAltered");
     if (value.detail == ValueDetail::WrongType) keys.push_back("type");
     if (value.error) keys.push_back("error");
     ExpectKeys(json, keys);
@@ -154,6 +157,7 @@ void CheckValue(const Json& json, const ValueInspection& value) {
     } else {
         ExpectText(json["path"], value.path);
     }
+    if (altered) Expect(json["pathAltered"] == true);
     const char* detail = ValueDetailName(value.detail);
     Expect(detail ? json["detail"] == detail : json["detail"].is_null());
     if (value.detail == ValueDetail::WrongType) Expect(json["type"] == RegistryTypeName(value.type));
@@ -208,8 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    std::vector<std::uint32_t> surrogates;
-    const Json json = Json::parse(WithoutLoneSurrogates(document, surrogates), nullptr, false);
+    // Parsed exactly as written, as a strict reader does.
+    Expect(OnlyPairedSurrogateEscapes(document));
+    const Json json = Json::parse(document, nullptr, false);
     Expect(!json.is_discarded());
 
     ExpectKeys(json, {"schema", "tool", "computer", "checkedAt", "timeoutSeconds", "verdict", "problems", "releases",
@@ -250,21 +255,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ExpectText(record["keyPath"], unknown[i].keyPath);
     }
 
-    // The surrogates, in the order the document holds their texts.
-    std::vector<std::uint32_t> stored;
-    AppendSurrogates(stored, header.toolName);
-    AppendSurrogates(stored, header.toolVersion);
-    if (header.computer) AppendSurrogates(stored, *header.computer);
-    AppendSurrogates(stored, header.checkedAt);
-    for (const ReleaseInspection& release : releases) {
-        AppendSurrogates(stored, release.label);
-        AppendSurrogates(stored, release.keyPath);
-        for (const ValueInspection& value : release.values) {
-            AppendSurrogates(stored, value.name);
-            if (value.state != ValueState::NotFound) AppendSurrogates(stored, value.path);
-        }
-    }
-    for (const UnknownRecord& record : unknown) AppendSurrogates(stored, record.keyPath);
-    Expect(surrogates == stored);
     return 0;
 }

@@ -19,7 +19,7 @@ const JsonHeader kHeader{u"tallisk-check", u"1.0.3.0", u"WS-0042", u"2026-12-16T
 
 constexpr const char* kHeaderLines =
     "{\r\n"
-    "  \"schema\": 4,\r\n"
+    "  \"schema\": 5,\r\n"
     "  \"tool\": {\"name\": \"tallisk-check\", \"version\": \"1.0.3.0\"},\r\n"
     "  \"computer\": \"WS-0042\",\r\n"
     "  \"checkedAt\": \"2026-12-16T04:05:06Z\",\r\n"
@@ -53,12 +53,14 @@ TEST(JsonString, EscapesEverythingOutsidePrintableAscii) {
         {u"\u2028\uffff\ufeff", R"("\u2028\uffff\ufeff")"},
         // A pair is written unit by unit, which JSON reads back as the one character.
         {u"\U0001F600", R"("\ud83d\ude00")"},
-        // Lone surrogates cannot be UTF-8, but registry text may hold them.
-        {std::u16string(1, char16_t(0xD800)), R"("\ud800")"},
-        {std::u16string{char16_t(0xDC00), u'x'}, R"("\udc00x")"},
-        {std::u16string{u'x', char16_t(0xDBFF)}, R"("x\udbff")"},
-        {std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, R"("\ude00\ud83d")"},
-        {std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, R"("\ud83d\ud83d\ude00")"},
+        // Registry text may hold lone surrogates; strict parsers refuse their
+        // escapes, so each is written as U+FFFD, a pair beside it kept whole.
+        {std::u16string(1, char16_t(0xD800)), R"("\ufffd")"},
+        {std::u16string{char16_t(0xDC00), u'x'}, R"("\ufffdx")"},
+        {std::u16string{u'x', char16_t(0xDBFF)}, R"("x\ufffd")"},
+        {std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, R"("\ufffd\ufffd")"},
+        {std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, R"("\ufffd\ud83d\ude00")"},
+        {std::u16string{char16_t(0xD83D), char16_t(0xDE00), char16_t(0xDE00)}, R"("\ud83d\ude00\ufffd")"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JsonString(c.text), c.json) << Shown(c.text);
@@ -164,7 +166,7 @@ TEST(ReleasesJson, HeaderTextsAreEscapedAndAnUnknownComputerIsNull) {
     const std::string json = ReleasesJson(header, {}, {}, "ok");
     const std::string start =
         "{\r\n"
-        "  \"schema\": 4,\r\n"
+        "  \"schema\": 5,\r\n"
         "  \"tool\": {\"name\": \"t\\\"k\", \"version\": \"2.0\"},\r\n"
         "  \"computer\": null,\r\n"
         "  \"checkedAt\": \"1999-01-02T03:04:05Z\",\r\n"
@@ -235,6 +237,13 @@ TEST(ReleasesJson, EachDetailWithItsTypeOrError) {
          R"({"name": "A", "state": "not a directory", "path": "\\\\s\\a", "detail": "unreachable", "error": 53})"},
         {Value(u"A", ValueState::NotADirectory, u"C:\\a", ValueDetail::Error, 1, 4294967295u),
          R"({"name": "A", "state": "not a directory", "path": "C:\\a", "detail": "error", "error": 4294967295})"},
+        // A path written with U+FFFD for a lone surrogate says so; a pair is no alteration.
+        {Value(u"A", ValueState::Ok, std::u16string{u'C', u':', u'\\', char16_t(0xDC00)}, ValueDetail::None, 1),
+         R"({"name": "A", "state": "ok", "path": "C:\\\ufffd", "pathAltered": true, "detail": null})"},
+        {Value(u"A", ValueState::NotADirectory, std::u16string{u'x', char16_t(0xD800)}, ValueDetail::Missing, 1, 3),
+         R"({"name": "A", "state": "not a directory", "path": "x\ufffd", "pathAltered": true, "detail": "missing", "error": 3})"},
+        {Value(u"A", ValueState::Ok, u"C:\\\U0001F600", ValueDetail::None, 1),
+         R"({"name": "A", "state": "ok", "path": "C:\\\ud83d\ude00", "detail": null})"},
     };
     for (const auto& c : cases) EXPECT_EQ(ValueLine(c.value), c.line) << c.line;
 }

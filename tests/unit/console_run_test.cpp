@@ -273,7 +273,7 @@ TEST(RunCommand, JsonTellsTheToolTheComputerAndTheTimeFromTheHost) {
         ToUtf8(RunCommand(ParseCommandLine({u"--json", u"--timeout", u"5", u"7.2"}), FakeSystemAccess(), host).out);
     EXPECT_EQ(json.substr(0, json.find("  \"problems\"")),
               "{\r\n"
-              "  \"schema\": 4,\r\n"
+              "  \"schema\": 5,\r\n"
               "  \"tool\": {\"name\": \"tallisk-check\", \"version\": \"" TALLISK_CHECK_VERSION_TEXT "\"},\r\n"
               "  \"computer\": \"WS-0042\",\r\n"
               "  \"checkedAt\": \"2027-01-02T03:04:05Z\",\r\n"

@@ -255,7 +255,7 @@ class ConsoleOnTheSampleMachine(unittest.TestCase):
                                           'problems', 'releases', 'recordList', 'unknownRecords'])
         self.assertEqual(document['unknownRecords'], [])
         self.assertEqual(document['recordList'], {'state': 'listed'})
-        self.assertEqual(document['schema'], 4)
+        self.assertEqual(document['schema'], 5)
         self.assertEqual(document['verdict'], 'problem')
         self.assertEqual(document['tool'], {'name': 'tallisk-check', 'version': release_version()})
         self.assertIs(document['problems'], True)

@@ -137,7 +137,7 @@ class OnlyALaterReleasesBrokenRecord(RecordsMachine):
                 result = self.check('--installed', '--json', exe=exe)
                 self.assertEqual(result.returncode, 4)
                 document = contracts.json_document(result.stdout)
-                self.assertEqual(document['schema'], 4)
+                self.assertEqual(document['schema'], 5)
                 self.assertEqual(document['recordList'], {'state': 'listed'})
                 self.assertEqual((document['verdict'], document['problems'], document['releases']),
                                  ('not checked', False, []))
