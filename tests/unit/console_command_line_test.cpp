@@ -297,6 +297,7 @@ TEST(ParseCommandLine, AddedLabelsStayAsGivenAndNoNameMeansTwoReleases) {
         {{u"--release", u"ienna=501", u"--release", u"Vienna=500"}, {}, "--release label \"Vienna\" is taken already, by ienna"},
         {{u"--release", u"V=502", u"--release", u"v=503"}, {}, "--release label \"v\" is taken already, by V"},
         {{u"--release", u"V=502", u"--release", u"VV=503"}, {}, "--release label \"VV\" is taken already, by V"},
+        {{u"--release", u"VV=503", u"--release", u"V=502"}, {}, "--release label \"V\" is taken already, by VV"},
         {{u"--release", u"V12=380", u"--release", u"12=381"}, {}, "--release label \"12\" is taken already, by V12"},
         {{u"--release", u"vnext=501", u"--release", u"Vnext=502"}, {}, "--release label \"Vnext\" is taken already, by vnext"},
     };

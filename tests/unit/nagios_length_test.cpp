@@ -102,3 +102,30 @@ TEST(NagiosUnknown, ALongReasonIsCutOnAWholeCharacterWithDots) {
 
     EXPECT_EQ(ToUtf8(NagiosUnknown(u"a|b")), "TALLISK UNKNOWN - a/b\n");
 }
+
+TEST(NagiosUnknown, TheLineReachesExactlyTheLimitAndNoFurther) {
+    // "TALLISK UNKNOWN - " is 18 bytes and the line feed 1: a reason of
+    // 1,004 bytes gives a line of exactly 1,023 bytes, kept whole; one byte
+    // more would make 1,024, so the reason is cut.
+    const std::string whole = ToUtf8(NagiosUnknown(std::u16string(1004, u'a')));
+    EXPECT_EQ(whole.size(), kMostBytes);
+    EXPECT_EQ(whole, "TALLISK UNKNOWN - " + std::string(1004, 'a') + "\n");
+    const std::string cut = ToUtf8(NagiosUnknown(std::u16string(1005, u'a')));
+    EXPECT_EQ(cut, "TALLISK UNKNOWN - " + std::string(1001, 'a') + "...\n");
+}
+
+TEST(NagiosUnknown, ASurrogatePairAtTheCutIsKeptOrLeftOutWhole) {
+    // 1,001 bytes of reason fit before the dots; the pair is 4 bytes of UTF-8.
+    const struct {
+        std::size_t before;  // ASCII letters before the pair
+        bool kept;
+    } cases[] = {{997, true}, {998, false}, {999, false}, {1000, false}};
+    for (const auto& c : cases) {
+        const std::u16string reason = std::u16string(c.before, u'a') + u"\U0001F600" + std::u16string(10, u'b');
+        const std::string line = ToUtf8(NagiosUnknown(reason));
+        const std::string expected = "TALLISK UNKNOWN - " + std::string(c.before, 'a') +
+                                     (c.kept ? "\xF0\x9F\x98\x80" : "") + "...\n";
+        EXPECT_EQ(line, expected) << c.before;
+        EXPECT_LE(line.size(), kMostBytes) << c.before;
+    }
+}
