@@ -17,9 +17,13 @@ enum class Cause {
     UnknownRelease,
     RecordListUnreadable,
     HelperNotStarted,
+    NoHelperPlace,
     NoAnswerInTime,
     OutputNotWritten,
     OutputNotWrittenInTime,
+    OutputNoHelperPlace,
+    OutputFileUnchanged,
+    OutputFileMayBeReplaced,
 };
 
 // Each form's words for one cause; empty where a form does not say it. %1,
@@ -76,6 +80,14 @@ inline constexpr CauseWords kCauseWords[] = {
      u"%2 not made: the folder helper could not start",
      {},
      "helper not started"},
+    // %2 the folder queries counted.
+    {Cause::NoHelperPlace,
+     u" Not checked: four folder helpers of earlier runs still wait for a file server",
+     u"four folder helpers of earlier runs still wait for a file server: %2 not made (",
+     {},
+     u"%2 not made: four folder helpers of earlier runs still wait",
+     {},
+     "too many helpers"},
     // %1 the seconds waited, %2 the folder queries counted.
     {Cause::NoAnswerInTime,
      u" Not checked: no answer within %1 s",
@@ -89,6 +101,13 @@ inline constexpr CauseWords kCauseWords[] = {
     {Cause::OutputNotWritten, {}, u"could not write %1%2 (error %3)", {}, {}, {}, {}},
     // %1 the file, quoted, %2 the run's --timeout.
     {Cause::OutputNotWrittenInTime, {}, u"could not write %1 within the deadline (%2 s)", {}, {}, {}, {}},
+    // %1 the file, quoted.
+    {Cause::OutputNoHelperPlace, {}, u"could not write %1: four helpers of earlier runs still wait to write report files",
+     {}, {}, {}, {}},
+    // What became of the report file, after any of the three above.
+    {Cause::OutputFileUnchanged, {}, u"; the file is unchanged", {}, {}, {}, {}},
+    {Cause::OutputFileMayBeReplaced, {}, u"; the file may have been replaced by a rename the file server had not finished",
+     {}, {}, {}, {}},
 };
 
 // A cause's words, as a constant: a program then carries only the words it

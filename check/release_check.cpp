@@ -58,6 +58,11 @@ void MarkNotAsked(ValueInspection& value, std::uint32_t error) {
     value.error = error;
 }
 
+void MarkNoHelperPlace(ValueInspection& value) {
+    value.state = ValueState::NotChecked;
+    value.detail = ValueDetail::NoHelperPlace;
+}
+
 const std::vector<std::u16string>& ValueNameFormats() {
     if (s_valueNameFormats.empty()) {
         s_valueNameFormats.assign(kValueNameTemplates.begin(), kValueNameTemplates.end());
@@ -135,9 +140,13 @@ std::u16string FormatReport(const ReleaseInspection& inspection) {
         case ValueState::NotChecked:
             // Not "Not a directory": the folder may well be there.
             block.append(value.name).append(u" = ").append(ShownInReport(value.path));
-            block.append(value.detail == ValueDetail::HelperNotStarted
-                             ? Worded(kWordsOf<Cause::HelperNotStarted>.report, {DecimalText(value.error.value_or(0))})
-                             : Worded(kWordsOf<Cause::NoAnswerInTime>.report, {DecimalText(value.waitedSeconds)}));
+            if (value.detail == ValueDetail::HelperNotStarted) {
+                block.append(Worded(kWordsOf<Cause::HelperNotStarted>.report, {DecimalText(value.error.value_or(0))}));
+            } else if (value.detail == ValueDetail::NoHelperPlace) {
+                block.append(kWordsOf<Cause::NoHelperPlace>.report);
+            } else {
+                block.append(Worded(kWordsOf<Cause::NoAnswerInTime>.report, {DecimalText(value.waitedSeconds)}));
+            }
             block.append(kLineEnd);
             break;
         }

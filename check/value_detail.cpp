@@ -62,6 +62,8 @@ const char* ValueDetailName(ValueDetail detail) {
         return kWordsOf<Cause::NoAnswerInTime>.json.data();
     case ValueDetail::HelperNotStarted:
         return kWordsOf<Cause::HelperNotStarted>.json.data();
+    case ValueDetail::NoHelperPlace:
+        return kWordsOf<Cause::NoHelperPlace>.json.data();
     }
     return "error";
 }

@@ -37,7 +37,16 @@ enum class Allowance {
     // The helper's own time for the report file: 50 ms less, so that an
     // answer it sends in time arrives in time.
     OutputFileInHelper,
+    // The folders' answers when the report file is still to be written:
+    // until kOutputFileReserveMs before the deadline, so that the report
+    // file keeps that reserve and its allowance past the deadline, however
+    // long the folders keep the run waiting.
+    FoldersBeforeOutputFile,
 };
+
+// What the folders leave to writing the report file: starting a helper,
+// creating, writing, flushing and renaming on a loaded machine.
+inline constexpr std::uint32_t kOutputFileReserveMs = 500;
 
 class Deadline {
 public:
@@ -56,6 +65,9 @@ public:
     // The tick count at which a wait with allowance must be over, to hand to
     // a helper.
     std::uint32_t EndTick(Allowance allowance) const;
+    // This deadline moved to where allowance ends: the deadline a wait with
+    // that allowance keeps, for a part of the run that knows no allowance.
+    Deadline Until(Allowance allowance) const;
 
 private:
     Deadline(const RunClock& clock, std::uint32_t seconds, std::uint32_t spentAtStart, std::uint32_t startTicks,

@@ -46,14 +46,26 @@ std::optional<std::uint32_t> HelperStartError(const RunOutcome& outcome) {
     return std::nullopt;
 }
 
+bool FoundNoHelperPlace(const RunOutcome& outcome) {
+    for (const ReleaseInspection& inspection : outcome.inspections) {
+        for (const ValueInspection& value : inspection.values) {
+            if (value.detail == ValueDetail::NoHelperPlace) return true;
+        }
+    }
+    return false;
+}
+
 void NameNotChecked(const RunOutcome& outcome, NameList& list) {
     if (const std::size_t count = outcome.ValuesNotChecked()) {
         const std::u16string queries = CountedText(count, kFolderQuery, kFolderQueries);
         // A run asks one helper: either every value left unchecked got no
-        // answer in time, or the helper could not start and none was asked.
+        // answer in time, or the helper could not start or found no place,
+        // and none was asked.
         const std::optional<std::uint32_t> notStarted = HelperStartError(outcome);
-        list.OpenList(notStarted ? Worded(kWordsOf<Cause::HelperNotStarted>.summary, {DecimalText(*notStarted), queries})
-                                 : Worded(kWordsOf<Cause::NoAnswerInTime>.summary, {{}, queries}));
+        list.OpenList(notStarted                    ? Worded(kWordsOf<Cause::HelperNotStarted>.summary,
+                                                             {DecimalText(*notStarted), queries})
+                      : FoundNoHelperPlace(outcome) ? Worded(kWordsOf<Cause::NoHelperPlace>.summary, {{}, queries})
+                                                    : Worded(kWordsOf<Cause::NoAnswerInTime>.summary, {{}, queries}));
         for (const ReleaseInspection& inspection : outcome.inspections) {
             for (const ValueInspection& value : inspection.values) {
                 if (value.state == ValueState::NotChecked) list.Listed(Joined({inspection.label, u": ", value.name}));

@@ -42,6 +42,10 @@ const char* VerdictName(Verdict verdict);
 // start; its folders were then never asked about.
 std::optional<std::uint32_t> HelperStartError(const RunOutcome& outcome);
 
+// Whether its folders were never asked about because every place for a
+// waiting helper was taken.
+bool FoundNoHelperPlace(const RunOutcome& outcome);
+
 // What the run could not check, as one phrase for a status or error line:
 // "1 folder query got no answer in time (8.6: APRSYS320_GUI), setup record
 // ASPENPLUS390 (32-bit view) of a release this tool does not know"; empty

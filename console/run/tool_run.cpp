@@ -16,16 +16,27 @@
 namespace {
 
 // Why the report could not be written: where to ("to standard output", or
-// the file as given, quoted whole) and the system's reason.
+// the file as given, quoted whole) and the system's reason; for a file, also
+// whether it is as it was.
 std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_t error, const ConsoleHost& host,
                             const Deadline& deadline) {
     const std::u16string to = quoted ? QuotedArgument(where) : std::u16string(where);
-    if (error == kErrorNotWithinDeadline) {
-        return Worded(kWordsOf<Cause::OutputNotWrittenInTime>.summary, {to, DecimalText(deadline.Seconds())});
+    std::u16string reason;
+    // The errors a report file's writing gives only (quoted: a file).
+    if (quoted && error == kErrorNoHelperPlace) {
+        reason = Worded(kWordsOf<Cause::OutputNoHelperPlace>.summary, {to});
+    } else if (error == kErrorNotWithinDeadline || (quoted && error == kErrorRenameUnfinished)) {
+        reason = Worded(kWordsOf<Cause::OutputNotWrittenInTime>.summary, {to, DecimalText(deadline.Seconds())});
+    } else {
+        const std::u16string message = host.ErrorMessage(error);
+        reason = Worded(kWordsOf<Cause::OutputNotWritten>.summary,
+                        {to, message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
     }
-    const std::u16string message = host.ErrorMessage(error);
-    return Worded(kWordsOf<Cause::OutputNotWritten>.summary,
-                  {to, message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
+    if (quoted) {
+        reason.append(error == kErrorRenameUnfinished ? kWordsOf<Cause::OutputFileMayBeReplaced>.summary
+                                                      : kWordsOf<Cause::OutputFileUnchanged>.summary);
+    }
+    return reason;
 }
 
 // For what follows the verdict: nothing written after it may change the

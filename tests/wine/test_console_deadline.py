@@ -226,7 +226,7 @@ class ConsoleDeadline(unittest.TestCase):
         # temporary waits forever. The stand-in is read-only as well, so
         # nothing can be left part-written in it, however late the helper is.
         report = self.slow_path('never') + '\\report.txt'
-        failure = f'could not write "{report}" within the deadline (3 s)'.encode()
+        failure = f'could not write "{report}" within the deadline (3 s); the file is unchanged'.encode()
         for extra, expected_out in (([], b''), (['--format', 'nagios'], b'TALLISK UNKNOWN - ' + failure + b'\n')):
             out, err, status, seconds = self.piped('--timeout', '3', '--output', report, *extra, 'V8.6')
             self.assertEqual((out, err, status), (expected_out, b'tallisk-check: ' + failure + b'\r\n', 3), extra)
