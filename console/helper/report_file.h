@@ -19,4 +19,7 @@ public:
     // was; or kErrorRenameUnfinished, with the file the old report or the
     // new one.
     virtual std::uint32_t Replace(const std::u16string& path, std::u16string_view text, const Deadline& deadline) = 0;
+    // Called as the check starts, when it is to write a report file: what
+    // writes it may get ready while the folders are awaited.
+    virtual void Prepare() {}
 };

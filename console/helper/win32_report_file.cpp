@@ -9,6 +9,10 @@
 #include "host/win32_handles.h"
 #include "host/windows_paths.h"
 
+void Win32ReportFile::Prepare() {
+    if (!helper_) helper_ = std::make_unique<EarlyHelper>(kOutputFileAnswerBytes);
+}
+
 std::uint32_t Win32ReportFile::Replace(const std::u16string& path, std::u16string_view text,
                                        const Deadline& deadline) {
     // The helper works in another folder: a relative name is made full here.
@@ -28,10 +32,11 @@ std::uint32_t Win32ReportFile::Replace(const std::u16string& path, std::u16strin
         Win32FileAccess files;
         return ReplaceWhole(files, full, text, deadline.Until(Allowance::OutputFile));
     }
-    const HelperReply reply =
-        AskHelper(EncodeOutputFileRequest({deadline.EndTick(Allowance::OutputFileInHelper), std::move(full),
-                                           std::u16string(text)}),
-                  kOutputFileAnswerBytes, deadline, Allowance::OutputFile);
+    std::string request = EncodeOutputFileRequest(
+        {deadline.EndTick(Allowance::OutputFileInHelper), std::move(full), std::u16string(text)});
+    const HelperReply reply = helper_ ? helper_->Ask(std::move(request), deadline, Allowance::OutputFile)
+                                      : AskHelper(std::move(request), kOutputFileAnswerBytes, deadline,
+                                                  Allowance::OutputFile);
     if (reply.notStarted != 0) return reply.notStarted;
     const OutputFileAnswer answer = DecodeOutputFileAnswer(reply.answer);
     if (answer.error) return *answer.error;

@@ -79,10 +79,12 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
         const Command command = ParseCommandLine(arguments);
         nagios = command.format == OutputFormat::Nagios;
         const Deadline deadline(clock, command.timeoutSeconds);
+        const bool toFile = command.action == Action::Check && !command.outputFile.empty();
+        if (toFile) reportFile.Prepare();
         const RunResult result = RunCommand(command, system, host, folders, deadline);
         // --output: the report replaces the file only once the check has
         // its verdict; usage errors and failures leave the file as it was.
-        if (command.action == Action::Check && !command.outputFile.empty()) {
+        if (toFile) {
             const std::uint32_t error = reportFile.Replace(command.outputFile, result.out, deadline);
             if (error != 0) {
                 const std::u16string reason = WriteFailure(command.outputFile, true, error, host, deadline);
