@@ -243,7 +243,7 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
                 self.assertTrue(result.stdout.startswith(first), result.stdout)
                 line = explanation(result.stderr)
                 self.assertTrue(line.startswith(f'could not write "{self.session.winpath(target)}": '), line)
-                self.assertTrue(line.endswith(' (error 3)'), line)
+                self.assertTrue(line.endswith(' (error 3); the file is unchanged'), line)
                 self.assertEqual(os.listdir(self.folder), [])
 
     def test_output_removes_the_temporary_file_a_killed_run_left(self):
