@@ -3,9 +3,7 @@
 #include <windows.h>
 #include <sddl.h>
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "host/win32_handles.h"
 
@@ -14,32 +12,36 @@ namespace {
 // How long a helper waits for a place to come free.
 constexpr DWORD kPlaceWaitMs = 250;
 
-// The SID of the user this process runs as, in its string form ("S-1-5-21-...").
-std::optional<std::u16string> UserSid() {
+// The SID of the user this process runs as, in its string form
+// ("S-1-5-21-..."); false when the system would not tell.
+bool UserSid(std::u16string& sid) {
     HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::nullopt;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
     const UniqueHandle owned(token);
+    union {
+        TOKEN_USER user;
+        unsigned char bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } buffer;
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    if (size == 0) return std::nullopt;
-    std::vector<unsigned char> buffer(size);
-    if (!GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return std::nullopt;
     wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) return std::nullopt;
-    std::u16string sid(reinterpret_cast<const char16_t*>(text));
+    if (!GetTokenInformation(token, TokenUser, &buffer, sizeof buffer, &size) ||
+        !ConvertSidToStringSidW(buffer.user.User.Sid, &text)) {
+        return false;
+    }
+    sid.assign(reinterpret_cast<const char16_t*>(text));
     LocalFree(text);
-    return sid;
+    return true;
 }
 
 }  // namespace
 
 bool TakeHelperPlace(HelperWork work) {
-    const std::optional<std::u16string> sid = UserSid();
-    if (!sid) return true;
+    std::u16string sid;
+    if (!UserSid(sid)) return true;
     HANDLE places[kHelperPlaces];
     DWORD count = 0;
     for (int place = 1; place <= kHelperPlaces; ++place) {
-        const std::u16string name = HelperPlaceName(*sid, work, place);
+        const std::u16string name = HelperPlaceName(sid, work, place);
         const HANDLE mutex = CreateMutexW(nullptr, FALSE, reinterpret_cast<const wchar_t*>(name.c_str()));
         if (mutex != nullptr) places[count++] = mutex;
     }
