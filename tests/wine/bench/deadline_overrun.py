@@ -97,11 +97,13 @@ def one_run(session, output=None):
 
 
 def written_run(session, local):
-    """Whether a run with --output on the local disk wrote it."""
+    """Whether a run with --output on the local disk wrote it. (No pipe is
+    given to it: the helper left waiting would hold it open.)"""
     local.unlink(missing_ok=True)
     result = subprocess.run(wine_command(CHECK64, '--timeout', str(DEADLINE_SECONDS), '--format', 'nagios',
                                          '--output', session.winpath(local), 'V8.6'),
-                            env=session.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                            env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, timeout=60)
     return result.returncode == 1 and local.is_file() and local.read_bytes() == EXPECTED
 
 
