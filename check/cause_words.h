@@ -17,11 +17,15 @@ enum class Cause {
     UnknownRelease,
     RecordListUnreadable,
     HelperNotStarted,
+    NoHelperPlace,
     NoAnswerInTime,
     OutputNotWritten,
     OutputNotWrittenInTime,
     OutputIsFolder,
     FolderAtTemporary,
+    OutputNoHelperPlace,
+    OutputFileUnchanged,
+    OutputFileMayBeReplaced,
     EventNotReported,
     EventNotReportedInTime,
 };
@@ -83,6 +87,14 @@ inline constexpr CauseWords kCauseWords[] = {
      "%2 not made: the folder helper could not start",
      {},
      "helper not started"},
+    // %2 the folder queries counted.
+    {Cause::NoHelperPlace,
+     " Not checked: four folder helpers of earlier runs still wait for a file server",
+     "four folder helpers of earlier runs still wait for a file server: %2 not made (",
+     {},
+     "%2 not made: four folder helpers of earlier runs still wait",
+     {},
+     "too many helpers"},
     // %1 the seconds waited, %2 the folder queries counted.
     {Cause::NoAnswerInTime,
      " Not checked: no answer within %1 s",
@@ -101,6 +113,13 @@ inline constexpr CauseWords kCauseWords[] = {
     // %1 the file, %2 its temporary file, both quoted.
     {Cause::FolderAtTemporary, {}, "could not write %1: the folder %2 stands where its temporary file goes", {},
      {}, {}, {}},
+    // %1 the file, quoted.
+    {Cause::OutputNoHelperPlace, {}, "could not write %1: four helpers of earlier runs still wait to write report files",
+     {}, {}, {}, {}},
+    // What became of the report file, after any of the four above.
+    {Cause::OutputFileUnchanged, {}, "; the file is unchanged", {}, {}, {}, {}},
+    {Cause::OutputFileMayBeReplaced, {}, "; the file may have been replaced by a rename the file server had not finished",
+     {}, {}, {}, {}},
     // --event-log; the verdict stands. %1 ": " and the system's message,
     // when it has one, %2 the Windows error.
     {Cause::EventNotReported, {}, "could not report the event to the Event Log%1 (error %2)", {}, {}, {}, {}},

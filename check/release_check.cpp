@@ -61,6 +61,11 @@ void MarkNotAsked(ValueInspection& value, std::uint32_t error) {
     value.error = error;
 }
 
+void MarkNoHelperPlace(ValueInspection& value) {
+    value.state = ValueState::NotChecked;
+    value.detail = ValueDetail::NoHelperPlace;
+}
+
 const std::vector<std::u16string>& ValueNameFormats() {
     if (s_valueNameFormats.empty()) {
         s_valueNameFormats.assign(kValueNameTemplates.begin(), kValueNameTemplates.end());
@@ -141,6 +146,8 @@ std::u16string FormatReport(const ReleaseInspection& inspection) {
             if (value.detail == ValueDetail::HelperNotStarted) {
                 block.append(Worded(WordsOf(Cause::HelperNotStarted, &CauseWords::report),
                                     {DecimalText(value.error.value_or(0))}));
+            } else if (value.detail == ValueDetail::NoHelperPlace) {
+                block.append(Worded(WordsOf(Cause::NoHelperPlace, &CauseWords::report), {}));
             } else {
                 block.append(Worded(WordsOf(Cause::NoAnswerInTime, &CauseWords::report), {DecimalText(value.waitedSeconds)}));
             }

@@ -82,6 +82,9 @@ void MarkUnanswered(ValueInspection& value, std::uint32_t waitedSeconds);
 // ... or the folder was never asked about: the folder helper could not be
 // started, for the Windows error given.
 void MarkNotAsked(ValueInspection& value, std::uint32_t error);
+// Marks a value whose folder query was not made because every place for a
+// waiting helper was taken.
+void MarkNoHelperPlace(ValueInspection& value);
 
 // The report block: CR LF-terminated lines naming the release and each
 // problem or value not checked, or "No problems found." when every value was

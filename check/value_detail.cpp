@@ -67,6 +67,8 @@ const char* ValueDetailName(ValueDetail detail) {
         return JsonNameOf(Cause::NoAnswerInTime);
     case ValueDetail::HelperNotStarted:
         return JsonNameOf(Cause::HelperNotStarted);
+    case ValueDetail::NoHelperPlace:
+        return JsonNameOf(Cause::NoHelperPlace);
     }
     return "error";
 }

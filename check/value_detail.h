@@ -34,8 +34,10 @@ enum class ValueDetail {
 
     // A readable full path whose folder query got no answer in time...
     TimedOut,
-    // ... or was never made: the folder helper could not be started.
+    // ... or was never made: the folder helper could not be started, or
+    // every place for a waiting helper was taken (helper/helper_start.h).
     HelperNotStarted,
+    NoHelperPlace,
 };
 
 // The name scripts see: "key missing", "wrong type", "is a file", ...;

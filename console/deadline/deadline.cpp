@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr std::uint32_t AllowanceMs(Allowance allowance) {
+// How far past the deadline (or, below 0, how long before it) a wait with
+// allowance may last.
+constexpr std::int64_t AllowanceMs(Allowance allowance) {
     switch (allowance) {
     case Allowance::None:
         return 0;
@@ -17,8 +19,16 @@ constexpr std::uint32_t AllowanceMs(Allowance allowance) {
         return 300;
     case Allowance::OutputFileInHelper:
         return 300 - 50;
+    case Allowance::FoldersBeforeOutputFile:
+        return -std::int64_t{kOutputFileReserveMs};
     }
     return 0;
+}
+
+// The milliseconds from the process's creation to where allowance ends.
+constexpr std::uint64_t Allowed(std::uint64_t limit, Allowance allowance) {
+    const std::int64_t allowed = static_cast<std::int64_t>(limit) + AllowanceMs(allowance);
+    return allowed > 0 ? static_cast<std::uint64_t>(allowed) : 0;
 }
 
 }  // namespace
@@ -48,14 +58,18 @@ std::uint32_t Deadline::MillisecondsSpent() const {
 
 std::uint32_t Deadline::MillisecondsLeft(Allowance allowance) const {
     const std::uint64_t spent = MillisecondsSpent();
-    const std::uint64_t allowed = limit_ + AllowanceMs(allowance);
+    const std::uint64_t allowed = Allowed(limit_, allowance);
     return spent >= allowed ? 0 : static_cast<std::uint32_t>(allowed - spent);
 }
 
 std::uint32_t Deadline::EndTick(Allowance allowance) const {
     // Counted from the tick count at the start, where the process had
     // already spent spentAtStart_.
-    return static_cast<std::uint32_t>(startTicks_ + limit_ + AllowanceMs(allowance) - spentAtStart_);
+    return static_cast<std::uint32_t>(startTicks_ + Allowed(limit_, allowance) - spentAtStart_);
+}
+
+Deadline Deadline::Until(Allowance allowance) const {
+    return Deadline(clock_, seconds_, spentAtStart_, startTicks_, Allowed(limit_, allowance));
 }
 
 #ifdef _WIN32

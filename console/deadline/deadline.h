@@ -41,7 +41,16 @@ enum class Allowance {
     // the same end as the output file's, so that the whole run, event
     // included, is over 0.3 s past the deadline.
     Event,
+    // The folders' answers when the report file is still to be written:
+    // until kOutputFileReserveMs before the deadline, so that the report
+    // file keeps that reserve and its allowance past the deadline, however
+    // long the folders keep the run waiting.
+    FoldersBeforeOutputFile,
 };
+
+// What the folders leave to writing the report file: starting a helper,
+// creating, writing, flushing and renaming on a loaded machine.
+inline constexpr std::uint32_t kOutputFileReserveMs = 500;
 
 class Deadline {
 public:
@@ -60,6 +69,9 @@ public:
     // The tick count at which a wait with allowance must be over, to hand to
     // a helper.
     std::uint32_t EndTick(Allowance allowance) const;
+    // This deadline moved to where allowance ends: the deadline a wait with
+    // that allowance keeps, for a part of the run that knows no allowance.
+    Deadline Until(Allowance allowance) const;
 
 private:
     Deadline(const RunClock& clock, std::uint32_t seconds, std::uint32_t spentAtStart, std::uint32_t startTicks,

@@ -19,8 +19,9 @@
 namespace {
 
 // A release's message: its problems, then its folder queries without an
-// answer, or never made when the run's folder helper could not start.
-std::u16string ReleaseMessage(const ReleaseInspection& inspection, bool helperStarted) {
+// answer, or never made when the run's folder helper could not start or
+// found no place (why: the words for the run's unanswered queries).
+std::u16string ReleaseMessage(const ReleaseInspection& inspection, std::string_view why) {
     std::u16string message;
     if (const int problems = inspection.ProblemCount()) {
         message.append(ProblemsCounted(static_cast<std::size_t>(problems)));
@@ -28,9 +29,7 @@ std::u16string ReleaseMessage(const ReleaseInspection& inspection, bool helperSt
     if (const int unanswered = inspection.NotCheckedCount()) {
         if (!message.empty()) message.append(u"; ");
         const std::u16string queries = CountedText(static_cast<std::size_t>(unanswered), kFolderQuery, kFolderQueries);
-        message.append(Worded(helperStarted ? WordsOf(Cause::NoAnswerInTime, &CauseWords::junitMessage)
-                                            : WordsOf(Cause::HelperNotStarted, &CauseWords::junitMessage),
-                              {{}, queries}));
+        message.append(Worded(why, {{}, queries}));
     }
     return message;
 }
@@ -99,14 +98,16 @@ std::u16string JunitOutput(const RunReport& report) {
     const std::u16string computer = report.computer.value_or(u"");
     const std::u16string className = computer.empty() ? u"tallisk" : Joined({u"tallisk.", computer});
     Suite suite{className, {}};
-    const bool helperStarted = !HelperStartError(outcome);
+    const std::string_view unanswered = HelperStartError(outcome)     ? WordsOf(Cause::HelperNotStarted, &CauseWords::junitMessage)
+                                        : FoundNoHelperPlace(outcome) ? WordsOf(Cause::NoHelperPlace, &CauseWords::junitMessage)
+                                                                      : WordsOf(Cause::NoAnswerInTime, &CauseWords::junitMessage);
 
     for (const ReleaseInspection& inspection : outcome.inspections) {
         // A problem outranks what could not be checked beside it.
         const CaseResult result = inspection.HasProblem()             ? CaseResult::Failure
                                   : inspection.NotCheckedCount() > 0 ? CaseResult::Error
                                                                        : CaseResult::Passed;
-        suite.Add(inspection.label, result, ReleaseMessage(inspection, helperStarted), FormatReport(inspection));
+        suite.Add(inspection.label, result, ReleaseMessage(inspection, unanswered), FormatReport(inspection));
     }
     for (const UnknownRecord& record : outcome.unknownRecords) {
         const std::u16string name = ProductKeyName(record.code);

@@ -23,6 +23,8 @@ void SettleFolders(std::vector<ReleaseInspection>& inspections, FolderProber& pr
             JudgeFolder(*awaiting[i], *answers[i]);
         } else if (asked.notAsked != 0) {
             MarkNotAsked(*awaiting[i], asked.notAsked);
+        } else if (asked.noHelperPlace) {
+            MarkNoHelperPlace(*awaiting[i]);
         } else {
             MarkUnanswered(*awaiting[i], deadline.Seconds());
         }

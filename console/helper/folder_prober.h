@@ -19,6 +19,9 @@ struct FolderAnswers {
     // The Windows error that kept the paths from being asked about at all
     // (the helper could not be started); 0 when they were asked.
     std::uint32_t notAsked = 0;
+    // The helper found every place for a waiting helper taken, and asked
+    // about none of them.
+    bool noHelperPlace = false;
 };
 
 class FolderProber {

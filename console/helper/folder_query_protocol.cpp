@@ -122,12 +122,14 @@ std::optional<OutputFileRequest> DecodeOutputFileRequest(std::string_view bytes)
 }
 
 std::string EncodeOutputFileAnswer(std::uint32_t error) {
-    std::string out;
+    std::string out = "E";
     PutNumber(out, error);
     return out;
 }
 
-std::optional<std::uint32_t> DecodeOutputFileAnswer(std::string_view bytes) {
-    if (bytes.size() != kOutputFileAnswerBytes) return std::nullopt;
-    return NumberAt(reinterpret_cast<const unsigned char*>(bytes.data()));
+OutputFileAnswer DecodeOutputFileAnswer(std::string_view bytes) {
+    OutputFileAnswer answer{bytes.substr(0, kRenameBegunNotice.size()) == kRenameBegunNotice, std::nullopt};
+    if (answer.renameBegun) bytes.remove_prefix(kRenameBegunNotice.size());
+    if (bytes.size() == 5 && bytes[0] == 'E') answer.error = NumberAt(reinterpret_cast<const unsigned char*>(bytes.data() + 1));
+    return answer;
 }

@@ -6,7 +6,9 @@
 //
 //   request: "TLQ1", count, then per path: its length in UTF-16 units and
 //            the units; little-endian 32-bit numbers, UTF-16LE text
-//   answer:  index, attribute bits, Windows error; 12 bytes
+//   answer:  index, attribute bits, Windows error; 12 bytes; or, alone,
+//            the index kNoHelperPlaceIndex: every place for a waiting
+//            helper was taken (helper_start.h), and nothing was asked
 //
 // The helper also writes the report file, so that a file server that never
 // answers holds up the helper rather than tallisk-check:
@@ -14,7 +16,9 @@
 //   request: "TLW2", the tick count at which the helper's time is up (its
 //            deadline, deadline/deadline.h), the file's full path and the
 //            report, each text as its length in units and the units
-//   answer:  the Windows error, 0 when the file was replaced; 4 bytes
+//   answer:  "R" as the helper begins to move its temporary over the file
+//            (a rename a file server may finish after the run has ended),
+//            then "E" and the Windows error, 0 when the file was replaced
 #pragma once
 
 #include <array>
@@ -40,6 +44,7 @@ struct FolderAnswer {
 };
 
 inline constexpr std::size_t kFolderAnswerBytes = 12;
+inline constexpr std::uint32_t kNoHelperPlaceIndex = 0xFFFFFFFF;
 using FolderAnswerBytes = std::array<unsigned char, kFolderAnswerBytes>;
 
 FolderAnswerBytes EncodeFolderAnswer(const FolderAnswer& answer);
@@ -55,7 +60,12 @@ std::string EncodeOutputFileRequest(const OutputFileRequest& request);
 // None when bytes are not exactly one well-formed request.
 std::optional<OutputFileRequest> DecodeOutputFileRequest(std::string_view bytes);
 
-inline constexpr std::size_t kOutputFileAnswerBytes = 4;
+inline constexpr std::string_view kRenameBegunNotice = "R";
+inline constexpr std::size_t kOutputFileAnswerBytes = 6;
 std::string EncodeOutputFileAnswer(std::uint32_t error);
-// The error of a whole answer; none for anything else.
-std::optional<std::uint32_t> DecodeOutputFileAnswer(std::string_view bytes);
+
+struct OutputFileAnswer {
+    bool renameBegun;                    // the notice came
+    std::optional<std::uint32_t> error;  // none unless the whole answer came
+};
+OutputFileAnswer DecodeOutputFileAnswer(std::string_view bytes);

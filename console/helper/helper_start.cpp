@@ -6,3 +6,10 @@ HelperStart HelperStartFor(std::u16string_view program) {
     commandLine.append(u"\"").append(program).append(u"\" ").append(kFolderHelperSwitch);
     return {commandLine, kDetachedProcess};
 }
+
+std::u16string HelperPlaceName(std::u16string_view userSid, HelperWork work, int place) {
+    std::u16string name = u"Global\\tallisk-check-";
+    name.append(userSid).append(work == HelperWork::Folders ? u"-folders-" : u"-report-file-");
+    name.push_back(static_cast<char16_t>(u'0' + place));
+    return name;
+}

@@ -11,6 +11,7 @@
 #include "host/win32_file_access.h"
 #include "host/win32_handles.h"
 #include "host/win32_standard_stream.h"
+#include "helper/win32_helper_places.h"
 #include "win32_system_access.h"
 
 namespace {
@@ -71,12 +72,38 @@ DWORD WINAPI LookUp(void* parameter) {
     return 0;
 }
 
+// The files of this machine, telling the caller as the first rename begins:
+// a file server may finish it after the caller has stopped waiting, and the
+// caller then says that the file may have been replaced.
+class AnnouncedRenames final : public FileAccess {
+public:
+    Written WriteNew(const std::u16string& path, std::u16string_view text) override {
+        return files_.WriteNew(path, text);
+    }
+    std::uint32_t MoveReplacing(const std::u16string& from, const std::u16string& to) override {
+        if (!announced_) announced_ = WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE), kRenameBegunNotice) == 0;
+        return files_.MoveReplacing(from, to);
+    }
+    std::uint32_t Delete(const std::u16string& path) override { return files_.Delete(path); }
+    bool IsFolder(const std::u16string& path) override { return files_.IsFolder(path); }
+    std::uint32_t WriteDevice(const std::u16string& path, std::u16string_view text) override {
+        return files_.WriteDevice(path, text);
+    }
+    void Pause(std::uint32_t milliseconds) override { files_.Pause(milliseconds); }
+
+private:
+    Win32FileAccess files_;
+    bool announced_ = false;
+};
+
 // Replaces the report file, unless the caller's time is up first.
 int ReplaceOutputFile(const OutputFileRequest& request) {
-    Win32FileAccess files;
+    AnnouncedRenames files;
     const SystemClock clock;
     const Deadline deadline = Deadline::AtTick(clock, request.endTick);
-    const std::string answer = EncodeOutputFileAnswer(ReplaceWhole(files, request.path, request.report, deadline));
+    const std::string answer = EncodeOutputFileAnswer(TakeHelperPlace(HelperWork::ReportFile)
+                                                          ? ReplaceWhole(files, request.path, request.report, deadline)
+                                                          : kErrorNoHelperPlace);
     return WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE), answer) == 0 ? 0 : 1;
 }
 
@@ -88,6 +115,10 @@ int RunFolderHelper() {
     if (const std::optional<OutputFileRequest> write = DecodeOutputFileRequest(*request)) return ReplaceOutputFile(*write);
     const std::optional<std::vector<std::u16string>> paths = DecodeFolderRequest(*request);
     if (!paths) return 2;
+    if (!TakeHelperPlace(HelperWork::Folders)) {
+        const FolderAnswerBytes none = EncodeFolderAnswer({kNoHelperPlaceIndex, {}});
+        return WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE), {reinterpret_cast<const char*>(none.data()), none.size()}) == 0 ? 0 : 1;
+    }
 
     Lookups lookups(ThisMachine(), *paths, GetStdHandle(STD_OUTPUT_HANDLE));
     std::vector<UniqueHandle> threads;

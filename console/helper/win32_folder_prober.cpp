@@ -15,6 +15,10 @@ FolderAnswers Win32FolderProber::Ask(const std::vector<std::u16string>& paths, c
     for (std::size_t at = 0; at + record.size() <= reply.answer.size(); at += record.size()) {
         std::copy_n(reply.answer.begin() + static_cast<std::ptrdiff_t>(at), record.size(), record.begin());
         const FolderAnswer answer = DecodeFolderAnswer(record);
+        if (answer.index == kNoHelperPlaceIndex) {
+            asked.noHelperPlace = true;
+            break;
+        }
         // A helper that says something that is no answer is not heard further.
         if (answer.index >= paths.size()) break;
         asked.answers[answer.index] = answer.query;

@@ -12,34 +12,37 @@
 
 static_assert(kDetachedProcess == DETACHED_PROCESS, "the flag is Windows'");
 
-namespace {
-
-constexpr SIZE_T kConversationStackBytes = 64 * 1024;
-
 // The conversation, held by the thread that carries it and by the caller,
 // who stops waiting for it when its time is up; whichever lets go last
 // frees it. Everything is made before the thread starts.
-struct Conversation {
-    Conversation(std::string requestBytes, std::size_t answerBytes)
-        : request(std::move(requestBytes)), expected(answerBytes) {
+struct HelperConversation {
+    HelperConversation(std::string requestBytes, std::size_t answerBytes, bool startedEarly)
+        : request(std::move(requestBytes)), expected(answerBytes), early(startedEarly) {
         answer.reserve(answerBytes);
+        if (early) requestReady.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     }
 
     wchar_t program[kLongestPathBufferUnits] = {};
     HelperStart start{};  // CreateProcessW may write into its command line
     wchar_t folder[MAX_PATH + 1] = {};  // the helper's current folder; empty: this one
-    const std::string request;
+    std::string request;  // for a helper started early, set before requestReady
     const std::size_t expected;
+    const bool early;           // started before its request was known
+    UniqueHandle requestReady;  // early: set once request is, or empty to let it go
     CriticalSection answering;
     std::string answer;      // only while answering is held
     DWORD notStarted = 0;    // likewise
     volatile LONG holders = 1;
 };
 
+namespace {
+
+constexpr SIZE_T kConversationStackBytes = 64 * 1024;
+
 // The helper is this very program, started with its switch, in the system
 // folder; 0, or the error when the system would not tell this program's
 // name.
-DWORD NameTheHelper(Conversation& conversation) {
+DWORD NameTheHelper(HelperConversation& conversation) {
     const DWORD length = GetModuleFileNameW(nullptr, conversation.program, kLongestPathBufferUnits);
     if (length == 0) return LastError();
     // A name that fills the buffer may have been cut short.
@@ -52,18 +55,13 @@ DWORD NameTheHelper(Conversation& conversation) {
 }
 
 struct LetGo {
-    void operator()(Conversation* conversation) const {
-        if (InterlockedDecrement(&conversation->holders) == 0) std::default_delete<Conversation>()(conversation);
+    void operator()(HelperConversation* conversation) const {
+        if (InterlockedDecrement(&conversation->holders) == 0) std::default_delete<HelperConversation>()(conversation);
     }
 };
 // One holder's hold on a conversation.
-using Hold = std::unique_ptr<Conversation, LetGo>;
+using Hold = std::unique_ptr<HelperConversation, LetGo>;
 
-// A second hold on what hold holds.
-Conversation* AnotherHold(const Hold& hold) {
-    InterlockedIncrement(&hold->holders);
-    return hold.get();
-}
 
 // A helper started with bInheritHandles inherits every inheritable handle of
 // this process: the standard handles it was given must not be among them,
@@ -80,7 +78,7 @@ void KeepStandardHandlesToThisProcess() {
 // Starts the helper with its ends of two new pipes and NUL as its standard
 // handles; this process keeps the other ends. 0, or the error that stopped
 // it.
-DWORD StartHelper(Conversation& conversation, UniqueHandle& requestWrite, UniqueHandle& answerRead) {
+DWORD StartHelper(HelperConversation& conversation, UniqueHandle& requestWrite, UniqueHandle& answerRead) {
     KeepStandardHandlesToThisProcess();
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const UniqueHandle nul = OwnedFile(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
@@ -121,7 +119,7 @@ DWORD StartHelper(Conversation& conversation, UniqueHandle& requestWrite, Unique
 }
 
 // Takes the answer as it comes until it is whole or the helper has ended.
-void ReadAnswer(Conversation& conversation, HANDLE pipe) {
+void ReadAnswer(HelperConversation& conversation, HANDLE pipe) {
     char piece[4096];
     std::size_t taken = 0;
     while (taken < conversation.expected) {
@@ -135,14 +133,20 @@ void ReadAnswer(Conversation& conversation, HANDLE pipe) {
 }
 
 DWORD WINAPI Converse(void* parameter) {
-    const Hold hold(static_cast<Conversation*>(parameter));
-    Conversation& conversation = *hold;
+    const Hold hold(static_cast<HelperConversation*>(parameter));
+    HelperConversation& conversation = *hold;
     UniqueHandle requestWrite;
     UniqueHandle answerRead;
     if (const DWORD error = StartHelper(conversation, requestWrite, answerRead)) {
         const Held held(conversation.answering);
         conversation.notStarted = error;
         return 1;
+    }
+    if (conversation.early) {
+        // Until the caller knows what to ask; asked nothing, the helper
+        // reads an empty request and ends.
+        if (conversation.requestReady) WaitForSingleObject(conversation.requestReady.get(), INFINITE);
+        if (conversation.request.empty()) return 0;
     }
     if (WriteBytes(requestWrite.get(), conversation.request) != 0) return 1;
     // The helper reads its request to the end.
@@ -153,27 +157,59 @@ DWORD WINAPI Converse(void* parameter) {
 
 }  // namespace
 
-HelperReply AskHelper(std::string request, std::size_t answerBytes, const Deadline& deadline, Allowance allowance) {
-    HelperReply reply;
-    if (deadline.MillisecondsLeft(allowance) == 0) return reply;
-    const Hold conversation(std::make_unique<Conversation>(std::move(request), answerBytes).release());
-    if (const DWORD error = NameTheHelper(*conversation)) {
-        reply.notStarted = error;
-        return reply;
+namespace {
+
+// Starts the thread that carries conversation; notStarted is set when it
+// could not be.
+HANDLE StartConversation(HelperConversation& conversation) {
+    if (const DWORD error = NameTheHelper(conversation)) {
+        conversation.notStarted = error;
+        return nullptr;
     }
-    Hold threadHold(AnotherHold(conversation));
-    const UniqueHandle thread(CreateThread(nullptr, kConversationStackBytes, Converse, threadHold.get(),
-                                           STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    if (!thread) {
-        reply.notStarted = LastError();
-        return reply;
+    InterlockedIncrement(&conversation.holders);
+    Hold threadHold(&conversation);
+    const HANDLE thread = CreateThread(nullptr, kConversationStackBytes, Converse, threadHold.get(),
+                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) {
+        conversation.notStarted = LastError();
+        return nullptr;
     }
     // The thread holds it now.
     static_cast<void>(threadHold.release());
-    WaitForSingleObject(thread.get(), deadline.MillisecondsLeft(allowance));
+    return thread;
+}
 
-    const Held held(conversation->answering);
-    reply.answer = conversation->answer;
-    reply.notStarted = conversation->notStarted;
-    return reply;
+// What came of the conversation by the deadline, with allowance.
+HelperReply Await(HelperConversation& conversation, HANDLE thread, const Deadline& deadline, Allowance allowance) {
+    if (thread != nullptr) WaitForSingleObject(thread, deadline.MillisecondsLeft(allowance));
+    const Held held(conversation.answering);
+    return {conversation.answer, conversation.notStarted};
+}
+
+}  // namespace
+
+HelperReply AskHelper(std::string request, std::size_t answerBytes, const Deadline& deadline, Allowance allowance) {
+    if (deadline.MillisecondsLeft(allowance) == 0) return {};
+    const Hold conversation(std::make_unique<HelperConversation>(std::move(request), answerBytes, false).release());
+    const UniqueHandle thread(StartConversation(*conversation));
+    return Await(*conversation, thread.get(), deadline, allowance);
+}
+
+EarlyHelper::EarlyHelper(std::size_t answerBytes)
+    : conversation_(std::make_unique<HelperConversation>(std::string(), answerBytes, true).release()),
+      thread_(StartConversation(*conversation_)) {}
+
+EarlyHelper::~EarlyHelper() {
+    const Hold conversation(conversation_);  // this object's hold, let go here
+    if (!asked_ && conversation->requestReady) SetEvent(conversation->requestReady.get());  // to let it go
+    if (thread_ != nullptr) CloseHandle(thread_);
+}
+
+HelperReply EarlyHelper::Ask(std::string request, const Deadline& deadline, Allowance allowance) {
+    if (asked_ || deadline.MillisecondsLeft(allowance) == 0) return {};
+    asked_ = true;
+    conversation_->request = std::move(request);
+    if (!conversation_->requestReady) return {};  // the thread cannot be told
+    SetEvent(conversation_->requestReady.get());
+    return Await(*conversation_, thread_, deadline, allowance);
 }

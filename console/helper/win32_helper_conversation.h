@@ -31,3 +31,23 @@ struct HelperReply {
 // Sends request to a new helper and takes up to answerBytes of its answer
 // until the deadline, with allowance, has passed.
 HelperReply AskHelper(std::string request, std::size_t answerBytes, const Deadline& deadline, Allowance allowance);
+
+struct HelperConversation;
+
+// A helper started before its request is known, so that its start (slow on
+// a loaded machine) costs none of the time the request is given: Ask sends
+// the request and takes up to answerBytes of the answer, as AskHelper does,
+// once. Dropped without Ask, it lets the helper go.
+class EarlyHelper {
+public:
+    explicit EarlyHelper(std::size_t answerBytes);
+    EarlyHelper(const EarlyHelper&) = delete;
+    EarlyHelper& operator=(const EarlyHelper&) = delete;
+    ~EarlyHelper();
+    HelperReply Ask(std::string request, const Deadline& deadline, Allowance allowance);
+
+private:
+    HelperConversation* conversation_;  // this object's hold on it
+    void* thread_;                      // the thread that carries it; null if none
+    bool asked_ = false;
+};

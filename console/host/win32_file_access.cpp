@@ -59,4 +59,12 @@ bool Win32FileAccess::IsFolder(const std::u16string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::uint32_t Win32FileAccess::WriteDevice(const std::u16string& path, std::u16string_view text) {
+    File device(CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (device.get() == INVALID_HANDLE_VALUE) return LastError();
+    if (const DWORD error = WriteUtf8(device.get(), text)) return error;
+    return device.Close();
+}
+
 void Win32FileAccess::Pause(std::uint32_t milliseconds) { Sleep(milliseconds); }

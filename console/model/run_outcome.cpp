@@ -52,14 +52,26 @@ std::optional<std::uint32_t> HelperStartError(const RunOutcome& outcome) {
     return std::nullopt;
 }
 
+bool FoundNoHelperPlace(const RunOutcome& outcome) {
+    for (const ReleaseInspection& inspection : outcome.inspections) {
+        for (const ValueInspection& value : inspection.values) {
+            if (value.detail == ValueDetail::NoHelperPlace) return true;
+        }
+    }
+    return false;
+}
+
 void NameNotChecked(const RunOutcome& outcome, NameList& list) {
     if (const std::size_t count = outcome.ValuesNotChecked()) {
         const std::u16string queries = CountedText(count, kFolderQuery, kFolderQueries);
         // A run asks one helper: either every value left unchecked got no
-        // answer in time, or the helper could not start and none was asked.
+        // answer in time, or the helper could not start or found no place,
+        // and none was asked.
         const std::optional<std::uint32_t> notStarted = HelperStartError(outcome);
-        list.OpenList(notStarted
-                          ? Worded(WordsOf(Cause::HelperNotStarted, &CauseWords::summary), {DecimalText(*notStarted), queries})
+        list.OpenList(notStarted ? Worded(WordsOf(Cause::HelperNotStarted, &CauseWords::summary),
+                                          {DecimalText(*notStarted), queries})
+                      : FoundNoHelperPlace(outcome)
+                          ? Worded(WordsOf(Cause::NoHelperPlace, &CauseWords::summary), {{}, queries})
                           : Worded(WordsOf(Cause::NoAnswerInTime, &CauseWords::summary), {{}, queries}));
         for (const ReleaseInspection& inspection : outcome.inspections) {
             for (const ValueInspection& value : inspection.values) {

@@ -51,6 +51,10 @@ const char* VerdictName(Verdict verdict);
 // start; its folders were then never asked about.
 std::optional<std::uint32_t> HelperStartError(const RunOutcome& outcome);
 
+// Whether its folders were never asked about because every place for a
+// waiting helper was taken.
+bool FoundNoHelperPlace(const RunOutcome& outcome);
+
 // How a summary opens its phrase of what was not checked: alone, and after
 // the problems.
 inline constexpr std::u16string_view kNotCheckedOpening = u"not checked: ";

@@ -57,8 +57,10 @@ RunOutcome InspectMachine(const Command& command, const SystemAccess& system, Fo
         outcome.recordListView = static_cast<int>(listing.errorView);
     }
     // Last, once the registry has been read: the folders' answers are
-    // awaited until the deadline.
-    SettleFolders(outcome.inspections, folders, deadline);
+    // awaited until the deadline, or with a report file to write, until its
+    // reserve before it.
+    SettleFolders(outcome.inspections, folders,
+                  command.outputFile.empty() ? deadline : deadline.Until(Allowance::FoldersBeforeOutputFile));
     return outcome;
 }
 

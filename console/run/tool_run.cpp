@@ -17,22 +17,34 @@
 namespace {
 
 // Why the report could not be written: where to ("to standard output", or
-// the file as given, quoted whole) and the system's reason.
+// the file as given, quoted whole) and the system's reason; for a file, also
+// whether it is as it was.
 std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_t error, const ConsoleHost& host,
                             const Deadline& deadline) {
     const std::u16string to = quoted ? QuotedArgument(where) : std::u16string(where);
-    if (error == kErrorNotWithinDeadline) {
-        return Worded(WordsOf(Cause::OutputNotWrittenInTime, &CauseWords::summary),
-                      {to, DecimalText(deadline.Seconds())});
-    }
-    if (error == kErrorFileIsFolder) return Worded(WordsOf(Cause::OutputIsFolder, &CauseWords::summary), {to});
-    if (error == kErrorFolderAtTemporary) {
+    std::u16string reason;
+    // The errors a report file's writing gives only (quoted: a file).
+    if (quoted && error == kErrorNoHelperPlace) {
+        reason = Worded(WordsOf(Cause::OutputNoHelperPlace, &CauseWords::summary), {to});
+    } else if (error == kErrorNotWithinDeadline || (quoted && error == kErrorRenameUnfinished)) {
+        reason = Worded(WordsOf(Cause::OutputNotWrittenInTime, &CauseWords::summary),
+                        {to, DecimalText(deadline.Seconds())});
+    } else if (error == kErrorFileIsFolder) {
+        reason = Worded(WordsOf(Cause::OutputIsFolder, &CauseWords::summary), {to});
+    } else if (error == kErrorFolderAtTemporary) {
         const std::u16string temporary = QuotedArgument(TemporaryFileFor(std::u16string(where)));
-        return Worded(WordsOf(Cause::FolderAtTemporary, &CauseWords::summary), {to, temporary});
+        reason = Worded(WordsOf(Cause::FolderAtTemporary, &CauseWords::summary), {to, temporary});
+    } else {
+        const std::u16string message = host.ErrorMessage(error);
+        reason = Worded(WordsOf(Cause::OutputNotWritten, &CauseWords::summary),
+                        {to, message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
     }
-    const std::u16string message = host.ErrorMessage(error);
-    return Worded(WordsOf(Cause::OutputNotWritten, &CauseWords::summary),
-                  {to, message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
+    if (quoted) {
+        reason.append(Worded(error == kErrorRenameUnfinished ? WordsOf(Cause::OutputFileMayBeReplaced, &CauseWords::summary)
+                                                             : WordsOf(Cause::OutputFileUnchanged, &CauseWords::summary),
+                             {}));
+    }
+    return reason;
 }
 
 // For what follows the verdict: nothing written after it may change the
@@ -97,12 +109,14 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
         const Command command = ParseCommandLine(arguments);
         nagios = command.format == OutputFormat::Nagios;
         const Deadline deadline(clock, command.timeoutSeconds);
+        const bool toFile = command.action == Action::Check && !command.outputFile.empty();
+        if (toFile) reportFile.Prepare();
         const RunResult result = RunCommand(command, system, host, folders, deadline);
         // Why the output could not be written; empty when it was.
         std::u16string failure;
         // --output: the report replaces the file only once the check has
         // its verdict; usage errors and failures leave the file as it was.
-        if (command.action == Action::Check && !command.outputFile.empty()) {
+        if (toFile) {
             if (const std::uint32_t error = reportFile.Replace(command.outputFile, result.out, deadline)) {
                 failure = WriteFailure(command.outputFile, true, error, host, deadline);
                 if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(failure));

@@ -74,6 +74,7 @@ CONSISTENT = {
     'a record list that could not be read': document('not checked', record_list={'state': 'unreadable', 'error': 5, 'view': 64}),
     'a folder without an answer': document('not checked'),
     'a folder helper that did not start': document('not checked'),
+    'every helper place taken': document('not checked'),
     'named releases, the list not read': document(record_list={'state': 'not read'}),
     'a path stored with a lone surrogate': document(),
     'a later release added with --release': document(releases=[present('V12.1', 390), present('2006.5', 210)]),
@@ -88,6 +89,8 @@ _invalid['releases'][0]['problems'] = _invalid['problems'] = True
 CONSISTENT['a path stored with a lone surrogate']['releases'][0]['values'][3].update(
     path='C:\\A\ufffd', pathAltered=True)
 timed_out(CONSISTENT['a folder without an answer']['releases'][0]['values'][1])
+timed_out(CONSISTENT['every helper place taken']['releases'][0]['values'][2])
+CONSISTENT['every helper place taken']['releases'][0]['values'][2]['detail'] = 'too many helpers'
 CONSISTENT['a folder helper that did not start']['releases'][0]['values'][0].update(
     state='not checked', detail='helper not started', error=2)
 

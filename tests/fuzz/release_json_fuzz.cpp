@@ -21,7 +21,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kValueStates = static_cast<int>(ValueState::NotChecked) + 1;
-constexpr int kValueDetails = static_cast<int>(ValueDetail::HelperNotStarted) + 1;
+constexpr int kValueDetails = static_cast<int>(ValueDetail::NoHelperPlace) + 1;
 constexpr int kRecordStates = static_cast<int>(RecordState::Unreadable) + 1;
 constexpr const char* kVerdicts[] = {"ok", "not checked", "problem"};
 

@@ -298,6 +298,11 @@ public:
         return files.erase(path) ? 0 : 2;
     }
     bool IsFolder(const std::u16string& path) override { return folders.count(path) > 0; }
+    std::uint32_t WriteDevice(const std::u16string& path, std::u16string_view text) override {
+        log.push_back("device " + ToUtf8(path));
+        devices[path] += text;
+        return 0;
+    }
     void Pause(std::uint32_t milliseconds) override { paused += milliseconds; }
     std::uint32_t MillisecondsSinceStart() const override { return 0; }
     std::uint32_t Ticks() const override {
@@ -307,6 +312,7 @@ public:
     }
 
     std::map<std::u16string, std::u16string> files;
+    std::map<std::u16string, std::u16string> devices;  // what each was sent
     std::set<std::u16string> heldOpen;
     std::set<std::u16string> folders;
     std::uint32_t createError = 0;
@@ -448,6 +454,78 @@ TEST(TemporaryFileFor, SitsBesideTheFileAndMatchesNoCollectorsPattern) {
     }
 }
 
+// Every ordinary target, by its full path as GetFullPathNameW gives it: what
+// is written, and where.
+TEST(ReplaceWhole, EveryOrdinaryTarget) {
+    const std::u16string longName(255, u'n');
+    const std::u16string longFolder = u"C:\\" + std::u16string(240, u'd') + u"\\";
+    std::u16string deep = u"C:";
+    while (deep.size() < 32000 - 11) deep += u"\\" + std::u16string(199, u'd');
+    deep.resize(32000 - 11);
+    deep += u"\\tallisk.p";  // 32,000 units
+    const struct {
+        const char* what;
+        std::u16string full;         // as GetFullPathNameW gives it
+        std::u16string device;       // written directly, when a device
+        std::u16string opened;       // else the file as opened
+        std::u16string temporary;    // and its temporary
+    } cases[] = {
+        {"NUL", u"\\\\.\\NUL", u"\\\\.\\NUL", u"", u""},
+        {"CON", u"\\\\.\\CON", u"\\\\.\\CON", u"", u""},
+        {"nul.txt in a folder", u"\\\\.\\nul", u"\\\\.\\nul", u"", u""},
+        {"COM1", u"\\\\.\\COM1", u"\\\\.\\COM1", u"", u""},
+        {"a plain file", u"C:\\col\\x.prom", u"", u"C:\\col\\x.prom", u"C:\\col\\x.prom.tallisk-tmp"},
+        {"a 243-unit name, the longest with the whole suffix", u"C:\\" + std::u16string(243, u'n'), u"",
+         u"C:\\" + std::u16string(243, u'n'), u"C:\\" + std::u16string(243, u'n') + u".tallisk-tmp"},
+        {"a 255-unit name", u"C:\\c\\" + longName, u"", u"\\\\?\\C:\\c\\" + longName,
+         u"\\\\?\\C:\\c\\" + std::u16string(234, u'n') + u"~7f694629.tallisk-tmp"},
+        {"a path just short of MAX_PATH with its temporary", longFolder + std::u16string(3, u'x'), u"",
+         longFolder + std::u16string(3, u'x'), longFolder + u"xxx.tallisk-tmp"},
+        {"one unit longer", longFolder + std::u16string(4, u'x'), u"", u"\\\\?\\" + longFolder + u"xxxx",
+         u"\\\\?\\" + longFolder + u"xxxx.tallisk-tmp"},
+        {"a long path on a share", u"\\\\srv\\s\\" + std::u16string(250, u'x'), u"",
+         u"\\\\?\\UNC\\srv\\s\\" + std::u16string(250, u'x'),
+         u"\\\\?\\UNC\\srv\\s\\" + std::u16string(234, u'x') + u"~9d5e284d.tallisk-tmp"},
+        {"a 32,000-unit path", deep, u"", u"\\\\?\\" + deep, u"\\\\?\\" + deep + u".tallisk-tmp"},
+    };
+    for (const auto& c : cases) {
+        FakeFileAccess files;
+        const std::u16string opened = c.device.empty() ? OpenableForm(c.full) : c.full;
+        EXPECT_EQ(IsDevicePath(c.full), !c.device.empty()) << c.what;
+        EXPECT_EQ(ReplaceWhole(files, opened, u"new"), 0u) << c.what;
+        if (!c.device.empty()) {
+            EXPECT_EQ(files.devices, (std::map<std::u16string, std::u16string>{{c.device, u"new"}})) << c.what;
+            EXPECT_TRUE(files.files.empty()) << c.what;  // no temporary
+            continue;
+        }
+        EXPECT_EQ(opened, c.opened) << c.what;
+        EXPECT_EQ(files.files, (std::map<std::u16string, std::u16string>{{c.opened, u"new"}})) << c.what;
+        EXPECT_EQ(TemporaryFileFor(opened), c.temporary) << c.what;
+        const std::u16string temporary = TemporaryFileFor(opened);
+        EXPECT_LE(temporary.size() - temporary.find_last_of(u'\\') - 1, kLongestComponentUnits) << c.what;
+    }
+}
+
+TEST(TemporaryFileFor, ACutNameKeepsASurrogatePairWholeAndLongNamesApart) {
+    // A pair across the cut (units 233 and 234) is left out whole.
+    std::u16string name(233, u'n');
+    name += u"\U0001F600";
+    name.resize(255, u'n');
+    const std::u16string temporary = TemporaryFileFor(u"C:\\" + name);
+    EXPECT_EQ(temporary.substr(0, 3 + 233), u"C:\\" + std::u16string(233, u'n'));
+    EXPECT_EQ(temporary[3 + 233], u'~');
+    std::u16string other = name;
+    other.back() = u'm';
+    EXPECT_NE(TemporaryFileFor(u"C:\\" + other), temporary);
+}
+
+TEST(IsConsoleDevice, OnlyTheConsoleInAnyCase) {
+    for (const char16_t* path : {u"\\\\.\\CON", u"\\\\.\\con", u"\\\\.\\Con"}) EXPECT_TRUE(IsConsoleDevice(path));
+    for (const char16_t* path : {u"\\\\.\\NUL", u"\\\\.\\COM1", u"\\\\.\\CONX", u"C:\\CON", u"CON", u"\\\\?\\CON"}) {
+        EXPECT_FALSE(IsConsoleDevice(path));
+    }
+}
+
 namespace {
 
 struct ToolRun {
@@ -509,13 +587,14 @@ TEST(RunTool, OutputIsLeftAloneWithoutAVerdictAndAFileThatCannotBeReplacedExits3
     const ToolRun text = RunToolWith({u"--output", u"C:\\gone\\x\n.prom", u"--format", u"prometheus"}, missingFolder);
     EXPECT_EQ(text.status, kExitFailure);
     EXPECT_EQ(text.out, "");
-    EXPECT_EQ(text.err, "tallisk-check: could not write \"C:\\gone\\x?.prom\" (error 3)\r\n");
+    EXPECT_EQ(text.err, "tallisk-check: could not write \"C:\\gone\\x?.prom\" (error 3); the file is unchanged\r\n");
 
     // A folder in the way is named, and so is what to remove.
     for (const auto& [error, said] :
-         {std::pair{kErrorFileIsFolder, "could not write \"C:\\r\\b.json\": it is a folder"},
+         {std::pair{kErrorFileIsFolder, "could not write \"C:\\r\\b.json\": it is a folder; the file is unchanged"},
           std::pair{kErrorFolderAtTemporary, "could not write \"C:\\r\\b.json\": the folder "
-                                             "\"C:\\r\\b.json.tallisk-tmp\" stands where its temporary file goes"}}) {
+                                             "\"C:\\r\\b.json.tallisk-tmp\" stands where its temporary file goes; "
+                                             "the file is unchanged"}}) {
         FakeConsoleHost folder;
         folder.fileFailure = error;
         const ToolRun run = RunToolWith({u"--json", u"--output", u"C:\\r\\b.json"}, folder);
@@ -528,9 +607,11 @@ TEST(RunTool, OutputIsLeftAloneWithoutAVerdictAndAFileThatCannotBeReplacedExits3
     const ToolRun nagios = RunToolWith({u"--format", u"nagios", u"--output", u"C:\\r\\x|y"}, diskFull);
     EXPECT_EQ(nagios.status, kNagiosUnknown);
     EXPECT_EQ(nagios.out,
-              "TALLISK UNKNOWN - could not write \"C:\\r\\x/y\": There is not enough space on the disk. (error 112)\n");
+              "TALLISK UNKNOWN - could not write \"C:\\r\\x/y\": There is not enough space on the disk. (error 112); "
+              "the file is unchanged\n");
     EXPECT_EQ(nagios.err,
-              "tallisk-check: could not write \"C:\\r\\x|y\": There is not enough space on the disk. (error 112)\r\n");
+              "tallisk-check: could not write \"C:\\r\\x|y\": There is not enough space on the disk. (error 112); "
+              "the file is unchanged\r\n");
 }
 
 TEST(HelpText, NamesTheNewFormatsAndOutput) {

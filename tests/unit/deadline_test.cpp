@@ -332,24 +332,48 @@ TEST(Deadline, TheProberIsGivenTheTimeLeftSinceTheProcessesCreation) {
     EXPECT_EQ(folders.Deadlines(), std::vector<std::uint32_t>{1500});
 }
 
-TEST(Deadline, TheReportFileGetsAtMostAThirdOfASecondPastTheDeadline) {
+TEST(Deadline, TheReportFileGetsAtMostAThirdOfASecondPastTheDeadlineAndTheLineSaysWhatBecameOfIt) {
     const FakeSystemAccess machine = Machine86();
-    for (const std::u16string_view format : {u"text", u"nagios"}) {
-        HeldFolderProber folders(machine, 10ms);
+    const struct {
+        std::uint32_t failure;
+        const char* said;
+    } cases[] = {
+        {kErrorNotWithinDeadline, "could not write \"\\\\srv\\r\\x.txt\" within the deadline (3 s); the file is unchanged"},
+        {kErrorRenameUnfinished,
+         "could not write \"\\\\srv\\r\\x.txt\" within the deadline (3 s); the file may have been replaced by a "
+         "rename the file server had not finished"},
+    };
+    for (const auto& c : cases) {
+        for (const std::u16string_view format : {u"text", u"nagios"}) {
+            HeldFolderProber folders(machine, 10ms);
+            FakeConsoleHost host;
+            host.spentAtStart = 700;
+            host.fileFailure = c.failure;
+            const int status =
+                RunTool({u"--timeout", u"3", u"--format", format, u"--output", u"\\\\srv\\r\\x.txt", u"V8.6"}, machine,
+                        host, host, folders, host, host);
+            EXPECT_EQ(status, kExitFailure);
+            EXPECT_EQ(host.fileTimes, std::vector<std::uint32_t>{3000 + 300 - 700});
+            EXPECT_EQ(ToUtf8(host.err), "tallisk-check: " + std::string(c.said) + "\r\n");
+            EXPECT_EQ(ToUtf8(host.out), format == u"nagios" ? "TALLISK UNKNOWN - " + std::string(c.said) + "\n" : "");
+            EXPECT_TRUE(host.files.empty());
+        }
+    }
+}
+
+TEST(Deadline, WithAReportFileTheFoldersLeaveItsReserve) {
+    const FakeSystemAccess machine = Machine86();
+    for (const bool toFile : {false, true}) {
+        HeldFolderProber folders(machine, 1ms);
+        folders.Hold(kGui);
         FakeConsoleHost host;
         host.spentAtStart = 700;
-        host.fileFailure = kErrorNotWithinDeadline;
-        const int status =
-            RunTool({u"--timeout", u"3", u"--format", format, u"--output", u"\\\\srv\\r\\x.txt", u"V8.6"}, machine,
-                    host, host, folders, host, host);
-        EXPECT_EQ(status, kExitFailure);
-        EXPECT_EQ(host.fileTimes, std::vector<std::uint32_t>{3000 + 300 - 700});
-        EXPECT_EQ(ToUtf8(host.err),
-                  "tallisk-check: could not write \"\\\\srv\\r\\x.txt\" within the deadline (3 s)\r\n");
-        EXPECT_EQ(ToUtf8(host.out), format == u"nagios" ? "TALLISK UNKNOWN - could not write \"\\\\srv\\r\\x.txt\" "
-                                                          "within the deadline (3 s)\n"
-                                                        : "");
-        EXPECT_TRUE(host.files.empty());
+        std::vector<std::u16string_view> arguments = {u"--timeout", u"3", u"V8.6"};
+        if (toFile) arguments.insert(arguments.end(), {u"--output", u"C:\\r\\x.txt"});
+        RunTool(arguments, machine, host, host, folders, host, host);
+        EXPECT_EQ(folders.Deadlines(), std::vector<std::uint32_t>{3000 - 700 - (toFile ? kOutputFileReserveMs : 0)});
+        // The file is still given its time to the deadline and past it.
+        if (toFile) EXPECT_EQ(host.fileTimes, std::vector<std::uint32_t>{3000 + 300 - 700});
     }
 }
 
@@ -410,6 +434,37 @@ TEST(Deadline, AHelperThatCouldNotStartIsNamedInEveryFormNotTakenForATimeout) {
         EXPECT_EQ(ToUtf8(result.err), "tallisk-check: not checked: the folder helper could not start (error 1455): "
                                       "4 folder queries not made (" + names + ")\r\n");
     }
+}
+
+namespace {
+
+// A prober whose helper found every place taken: nothing is asked.
+class NoPlaceProber final : public FolderProber {
+public:
+    FolderAnswers Ask(const std::vector<std::u16string>& paths, const Deadline&) override {
+        FolderAnswers answers{std::vector<std::optional<AttributeQuery>>(paths.size())};
+        answers.noHelperPlace = true;
+        return answers;
+    }
+};
+
+}  // namespace
+
+TEST(Deadline, AHelperWithoutAPlaceLeavesTheFoldersNotCheckedAndSaysWhy) {
+    const FakeSystemAccess machine = Machine86();
+    NoPlaceProber folders;
+    const RunResult result = RunWith({u"V8.6"}, machine, folders);
+    EXPECT_EQ(result.status, kExitNotChecked);
+    const std::string out = ToUtf8(result.out);
+    EXPECT_NE(out.find("APRSYS320_GUI = \\\\srv\\aspen\\GUI Not checked: four folder helpers of earlier runs still "
+                       "wait for a file server\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ToUtf8(result.err).rfind("tallisk-check: not checked: four folder helpers of earlier runs still wait for "
+                                       "a file server: 4 folder queries not made (8.6: APRSYS320_ENGXEQ, ",
+                                       0),
+              0u)
+        << ToUtf8(result.err);
 }
 
 namespace {

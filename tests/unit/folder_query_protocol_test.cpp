@@ -3,7 +3,10 @@
 // is refused whole.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "helper/folder_query_protocol.h"
+#include "helper/helper_start.h"
 #include "utf8.h"
 
 namespace {
@@ -98,9 +101,38 @@ TEST(OutputFileRequest, CarriesTheTimeThePathAndTheReportExactly) {
         EXPECT_FALSE(DecodeOutputFileRequest(bad)) << bad.size();
     }
 
-    for (const std::uint32_t error : {0u, 5u, 1460u, 0xFFFFFFFFu}) {
-        EXPECT_EQ(DecodeOutputFileAnswer(EncodeOutputFileAnswer(error)), error);
+    // The answer: whether a rename was begun, and the error once all of it came.
+    for (const std::uint32_t error : {0u, 5u, 82u, 1460u, 0xFFFFFFFFu}) {
+        for (const bool renamed : {false, true}) {
+            const std::string answer = (renamed ? std::string(kRenameBegunNotice) : "") + EncodeOutputFileAnswer(error);
+            EXPECT_LE(answer.size(), kOutputFileAnswerBytes);
+            const OutputFileAnswer back = DecodeOutputFileAnswer(answer);
+            EXPECT_EQ(back.renameBegun, renamed) << error;
+            EXPECT_EQ(back.error, error);
+            // Cut short, it gives no error, but still the notice if it came.
+            for (std::size_t cut = 0; cut < answer.size(); ++cut) {
+                const OutputFileAnswer part = DecodeOutputFileAnswer(answer.substr(0, cut));
+                EXPECT_FALSE(part.error) << cut;
+                EXPECT_EQ(part.renameBegun, renamed && cut > 0) << cut;
+            }
+        }
     }
-    EXPECT_FALSE(DecodeOutputFileAnswer("abc"));
-    EXPECT_FALSE(DecodeOutputFileAnswer("abcde"));
+    EXPECT_FALSE(DecodeOutputFileAnswer("abcde").error);
+    EXPECT_FALSE(DecodeOutputFileAnswer("E" + Number(0) + "x").error);
+}
+
+TEST(HelperPlaceName, OnePerUserWorkAndPlaceInTheGlobalNamespace) {
+    const std::u16string sid = u"S-1-5-21-1004336348-1177238915-682003330-512";
+    EXPECT_EQ(HelperPlaceName(sid, HelperWork::Folders, 1),
+              u"Global\\tallisk-check-S-1-5-21-1004336348-1177238915-682003330-512-folders-1");
+    EXPECT_EQ(HelperPlaceName(sid, HelperWork::ReportFile, 4),
+              u"Global\\tallisk-check-S-1-5-21-1004336348-1177238915-682003330-512-report-file-4");
+    std::set<std::u16string> names;
+    for (const std::u16string& user : {sid, std::u16string(u"S-1-5-18")}) {
+        for (const HelperWork work : {HelperWork::Folders, HelperWork::ReportFile}) {
+            for (int place = 1; place <= kHelperPlaces; ++place) names.insert(HelperPlaceName(user, work, place));
+        }
+    }
+    EXPECT_EQ(names.size(), 2u * 2u * kHelperPlaces);
+    EXPECT_EQ(kHelperPlaces, 4);
 }

@@ -49,12 +49,23 @@ const Cause kHelperNotStarted{"APRSYS280_GUI = C:\\B Not checked: the folder hel
                               "the folder helper could not start (error 1450): 1 folder query not made (8.2: APRSYS280_GUI)",
                               "tallisk_values_not_checked 1",
                               "message=\"1 folder query not made: the folder helper could not start\""};
+const Cause kNoHelperPlace{
+    "APRSYS280_GUI = C:\\B Not checked: four folder helpers of earlier runs still wait for a file server",
+    "\"state\": \"not checked\", \"path\": \"C:\\\\B\", \"detail\": \"too many helpers\"}",
+    "four folder helpers of earlier runs still wait for a file server: 1 folder query not made (8.2: APRSYS280_GUI)",
+    "tallisk_values_not_checked 1",
+    "message=\"1 folder query not made: four folder helpers of earlier runs still wait\""};
 
 const ReleaseInspection kSound = SoundRelease();
 const ReleaseInspection kBroken = BrokenRelease();
 const ReleaseInspection kSlow = SlowRelease(8);
 const ReleaseInspection kHelperless = Release(u"8.2", 280, {Ok(u"APRSYS280_ENGXEQ"), Ok(u"APRSYS280_ENG"),
                                                             NotAsked(u"APRSYS280_GUI"), Ok(u"ASPENPLUS280_GUIFORMS")});
+const ReleaseInspection kPlaceless = Release(
+    u"8.2", 280,
+    {Ok(u"APRSYS280_ENGXEQ"), Ok(u"APRSYS280_ENG"),
+     Value(u"APRSYS280_GUI", ValueState::NotChecked, u"C:\\B", ValueDetail::NoHelperPlace, kTypeString),
+     Ok(u"ASPENPLUS280_GUIFORMS")});
 const UnknownRecord kLater{390, 32, KeyPathFor(390)};
 
 struct Row {
@@ -71,6 +82,7 @@ const Row kRows[] = {
     {"problem", {kSound, kBroken}, {}, {}, Verdict::Problem, {&kProblem}},
     {"value-without-answer", {kSound, kSlow}, {}, {}, Verdict::NotChecked, {&kUnanswered}},
     {"helper-not-started", {kSound, kHelperless}, {}, {}, Verdict::NotChecked, {&kHelperNotStarted}},
+    {"no-helper-place", {kSound, kPlaceless}, {}, {}, Verdict::NotChecked, {&kNoHelperPlace}},
     {"unknown-record", {kSound}, {kLater}, {}, Verdict::NotChecked, {&kUnknownRecord}},
     {"unreadable-record-list", {kSound}, {}, 1015, Verdict::NotChecked, {&kUnreadableList}},
     {"mix", {kBroken, kSlow}, {kLater}, 1015, Verdict::Problem, {&kProblem, &kUnanswered, &kUnknownRecord, &kUnreadableList}},

@@ -43,7 +43,7 @@ from catalogue import KEY_PATH, VALUE_NAMES  # noqa: E402
 from sample_fixture import require_built, run_fixture  # noqa: E402
 sys.path.insert(0, str(REPO / 'tests' / 'contracts'))
 import contracts  # noqa: E402
-from slow_folders import NEVER, SlowFolders  # noqa: E402
+from slow_folders import NEVER, SlowFolders, folder_helpers  # noqa: E402
 
 CHECK64 = bin64('tallisk-check.exe')
 CHECK32 = bin32('tallisk-check.exe')
@@ -61,11 +61,33 @@ SLOW_ENTRIES = {
     'slow2': 0.4,
     'slow3': '0.3:missing',
     'slow4': 0.2,
+    # A folder that takes files at once, but confirms a rename only after 3 s.
+    'renames': '3:rename',
 }
 
 # Beyond the deadline: the time Wine takes to start the program before its
 # clock starts, and to end it, on a loaded machine.
 MARGIN = 4.0
+
+# Runs of each exe with every folder hung and a local report file, on a
+# machine with both cores busy: the most helpers that wait at once, so that
+# every run waits on its folders to the end.
+LOADED_RUNS = 4
+DEAD_SHARE_RUNS = 10
+
+
+class BusyCores:
+    """Two processes that keep both cores busy while the block runs."""
+
+    def __enter__(self):
+        self.processes = [subprocess.Popen([sys.executable, '-c', 'while True: pass'], stdin=subprocess.DEVNULL)
+                          for _ in range(2)]
+        return self
+
+    def __exit__(self, *exc):
+        for process in self.processes:
+            process.kill()
+            waits.wait(process, 30, 'a busy process to end')
 
 
 class ConsoleDeadline(unittest.TestCase):
@@ -112,8 +134,13 @@ class ConsoleDeadline(unittest.TestCase):
         if check and result.returncode != 0:
             self.fail(f'reg {" ".join(args)} failed: {result.stderr!r}')
 
+    def setUp(self):
+        self.started = time.monotonic()
+
     def tearDown(self):
         self.reg('delete', KEY, '/f', check=False)
+        # Every test starts with every helper place free.
+        self.slow.end_helpers()
 
     def timed(self, *args, exe=CHECK64):
         """(the run, seconds from start to its end); output in files."""
@@ -170,7 +197,7 @@ class ConsoleDeadline(unittest.TestCase):
         self.assertEqual(document['releases'][0]['values'][2]['path'], gui)
         self.assert_near_deadline(seconds, 3, 'JSON')
         # The folder never answered: every run ended while its lookup waited.
-        self.assertNotIn('never', {lookup['name'] for lookup in self.slow.lookups()})
+        self.assertNotIn('never', {lookup['name'] for lookup in self.slow.lookups() if lookup['began'] >= self.started})
 
     def test_an_answer_inside_the_deadline_counts(self):
         self.record(self.here(), self.here(), self.slow_path('quick'), self.here())
@@ -226,13 +253,29 @@ class ConsoleDeadline(unittest.TestCase):
         # temporary waits forever. The stand-in is read-only as well, so
         # nothing can be left part-written in it, however late the helper is.
         report = self.slow_path('never') + '\\report.txt'
-        failure = f'could not write "{report}" within the deadline (3 s)'.encode()
+        failure = f'could not write "{report}" within the deadline (3 s); the file is unchanged'.encode()
         for extra, expected_out in (([], b''), (['--format', 'nagios'], b'TALLISK UNKNOWN - ' + failure + b'\n')):
             out, err, status, seconds = self.piped('--timeout', '3', '--output', report, *extra, 'V8.6')
             self.assertEqual((out, err, status), (expected_out, b'tallisk-check: ' + failure + b'\r\n', 3), extra)
             self.assert_near_deadline(seconds, 3.3, f'--output {extra}')
         # The lookup is still waiting: the run ended without it.
-        self.assertNotIn('never', {lookup['name'] for lookup in self.slow.lookups()})
+        self.assertNotIn('never', {lookup['name'] for lookup in self.slow.lookups() if lookup['began'] >= self.started})
+
+    def test_a_rename_the_server_has_not_finished_is_told_and_leaves_the_file_whole(self):
+        self.record(self.here(), self.here(), self.here(), self.here())
+        folder = self.slow.mountpoint / 'renames'
+        report = folder / 'report.txt'
+        report.write_bytes(b'the last report\r\n')
+        target = self.session.winpath(report)
+        words = (f'could not write "{target}" within the deadline (2 s); the file may have been replaced by a '
+                 'rename the file server had not finished').encode()
+        out, err, status, _ = self.piped('--timeout', '2', '--format', 'nagios', '--output', target, 'V8.6')
+        self.assertEqual((out, err, status), (b'TALLISK UNKNOWN - ' + words + b'\n', b'tallisk-check: ' + words + b'\r\n', 3))
+        # Once the server has finished, the file is the new report, whole, and
+        # nothing is left beside it.
+        waits.until(lambda: sorted(path.name for path in folder.iterdir()) == ['report.txt'], 30,
+                    'the rename to finish')
+        self.assertTrue(report.read_bytes().startswith(b'TALLISK OK - 1 release checked, no problem found | '))
 
     def test_a_relative_output_name_is_the_callers_folder(self):
         self.record(self.here(), self.here(), self.here(), self.here())
@@ -250,6 +293,52 @@ class ConsoleDeadline(unittest.TestCase):
             self.assertEqual((result.returncode, result.stdout), (2, b''), result.transcript())
             self.assertTrue(result.stderr.startswith(b'tallisk-check: '), result.transcript())
             self.assertIn(b'timeout', result.stderr)
+
+    def test_with_every_folder_hung_each_run_writes_its_local_file_on_a_loaded_machine(self):
+        self.record(*[self.slow_path('never')] * 4)
+        report = self.root_dir / 'here' / 'last.json'
+        written = {}
+        with BusyCores():
+            for name, exe in (('64-bit', CHECK64), ('32-bit release', CHECK32)):
+                written[name] = 0
+                for _ in range(LOADED_RUNS):
+                    report.unlink(missing_ok=True)
+                    result, _ = self.timed('--timeout', '2', '--json', '--output', self.session.winpath(report),
+                                           'V8.6', exe=exe)
+                    self.assertIn(result.returncode, (3, 4), result.transcript())
+                    if result.returncode == 4 and report.exists():
+                        written[name] += 1
+                        self.assertEqual(contracts.json_document(report.read_bytes())['verdict'], 'not checked')
+                self.slow.end_helpers()  # before the other exe's runs
+        print(''.join(f'\n  {name}: {count} of {LOADED_RUNS} runs wrote the file'
+                      for name, count in written.items()), end=' ', flush=True)
+        self.assertEqual(written, {name: LOADED_RUNS for name in written})
+
+    def test_ten_runs_against_a_dead_share_leave_four_helpers_on_folders_and_four_on_writes(self):
+        self.record(*[self.slow_path('never')] * 4)
+        report = self.slow_path('never') + '\\report.txt'
+        lines = []
+        for _ in range(DEAD_SHARE_RUNS):
+            result, _ = self.timed('--timeout', '1', '--output', report, 'V8.6')
+            self.assertEqual(result.returncode, 3, result.transcript())
+            lines.append(result.stderr)
+        # A helper that found no place may take a moment to end after its answer.
+        waits.until(lambda: len(folder_helpers()) <= 8, 30, 'the helpers without a place to end')
+        left = folder_helpers()
+        print(f'\n  {len(left)} helpers left after {DEAD_SHARE_RUNS} runs', end=' ', flush=True)
+        self.assertEqual(len(left), 8)
+        # The first four runs waited for the file; the others found no place
+        # for their writes, and left nothing more.
+        waited = b'within the deadline (1 s); the file is unchanged\r\n'
+        no_place = b': four helpers of earlier runs still wait to write report files; the file is unchanged\r\n'
+        self.assertTrue(all(line.endswith(waited) for line in lines[:4]), lines)
+        self.assertTrue(all(line.endswith(no_place) for line in lines[4:]), lines)
+        # Past its place, a run's folders are not checked, and it says why.
+        result, _ = self.timed('--timeout', '1', 'V8.6')
+        self.assertEqual(result.returncode, 4, result.transcript())
+        self.assertIn(b'Not checked: four folder helpers of earlier runs still wait for a file server\r\n',
+                      result.stdout)
+        self.assertEqual(len(folder_helpers()), 8)
 
     def test_the_32_bit_release_exe_keeps_the_deadline(self):
         require_built(CHECK32)

@@ -243,16 +243,16 @@ class FormatsOnTheSampleMachine(unittest.TestCase):
                 self.assertTrue(result.stdout.startswith(first), result.stdout)
                 line = explanation(result.stderr)
                 self.assertTrue(line.startswith(f'could not write "{self.session.winpath(target)}": '), line)
-                self.assertTrue(line.endswith(' (error 3)'), line)
+                self.assertTrue(line.endswith(' (error 3); the file is unchanged'), line)
                 self.assertEqual(os.listdir(self.folder), [])
 
     def test_output_names_a_folder_in_the_way_and_leaves_it(self):
         target = self.folder / 'b.json'
         shown = self.session.winpath(target)
-        for folder, said in [(target, f'could not write "{shown}": it is a folder'),
+        for folder, said in [(target, f'could not write "{shown}": it is a folder; the file is unchanged'),
                              (self.folder / 'b.json.tallisk-tmp',
                               f'could not write "{shown}": the folder "{shown}.tallisk-tmp" stands where its '
-                              'temporary file goes')]:
+                              'temporary file goes; the file is unchanged')]:
             with self.subTest(folder=folder.name):
                 folder.mkdir()
                 try:

@@ -13,10 +13,17 @@ The same runs with --timeout 3 and --output naming a file in the folder
 that never answers: the report file gets 0.3 s past the deadline, so the
 output overrun is the time less 3.3 s.
 
+And as many runs with --timeout 2 and --output naming a file on the local
+disk, the folder never answering: each must write the file, as the folders
+leave it its reserve; the runs written are counted out of the runs tried.
+The helpers left waiting are ended after every round, so that each run
+finds a helper place free.
+
 Prints the detail of each run, then the lines
 
     deadline_overrun_ms=N (goal < 300)
     deadline_output_overrun_ms=N (goal < 300)
+    deadline_output_written=W/N (goal: every run)
 
 and exits 0; exits non-zero, saying why, when it cannot measure (a run
 that does not give the expected status line, or pipes still open after a
@@ -65,7 +72,8 @@ def reg(session, *args):
 
 def one_run(session, output=None):
     """Seconds from start until its output closed and it ended; with output,
-    the report goes to that file (which is never written)."""
+    the report goes to that file on the folder that never answers (it is
+    never written)."""
     began = time.monotonic()
     deadline = OUTPUT_DEADLINE_SECONDS if output else DEADLINE_SECONDS
     extra = ['--output', output] if output else []
@@ -81,11 +89,22 @@ def one_run(session, output=None):
     expected, status = EXPECTED, 1
     if output:
         expected = (f'TALLISK UNKNOWN - could not write "{output}" within the deadline '
-                    f'({OUTPUT_DEADLINE_SECONDS} s)\n').encode()
+                    f'({OUTPUT_DEADLINE_SECONDS} s); the file is unchanged\n').encode()
         status = 3
     if out != expected or process.returncode != status:
         raise CannotMeasure(f'unexpected run: status {process.returncode}, output {out!r}')
     return closed
+
+
+def written_run(session, local):
+    """Whether a run with --output on the local disk wrote it. (No pipe is
+    given to it: the helper left waiting would hold it open.)"""
+    local.unlink(missing_ok=True)
+    result = subprocess.run(wine_command(CHECK64, '--timeout', str(DEADLINE_SECONDS), '--format', 'nagios',
+                                         '--output', session.winpath(local), 'V8.6'),
+                            env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, timeout=60)
+    return result.returncode == 1 and local.is_file() and local.read_bytes() == EXPECTED
 
 
 def measure(runs):
@@ -105,6 +124,7 @@ def measure(runs):
             one_run(session)  # warms Wine up; not counted
             overruns = []
             output_overruns = []
+            written = 0
             for _ in range(runs):
                 overrun = (one_run(session) - DEADLINE_SECONDS) * 1000
                 print(f'# output closed {overrun:+.0f} ms from the deadline; load {os.getloadavg()[0]:.2f}',
@@ -114,7 +134,12 @@ def measure(runs):
                 print(f'# --output: closed {overrun:+.0f} ms from the deadline and the file\'s 0.3 s; '
                       f'load {os.getloadavg()[0]:.2f}', flush=True)
                 output_overruns.append(overrun)
-            return statistics.median(overruns), statistics.median(output_overruns)
+                wrote = written_run(session, root / 'here' / 'report.txt')
+                written += wrote
+                print(f'# --output on the local disk: {"written" if wrote else "NOT written"}; '
+                      f'load {os.getloadavg()[0]:.2f}', flush=True)
+                slow.end_helpers()
+            return statistics.median(overruns), statistics.median(output_overruns), written
     except RuntimeError as error:
         raise CannotMeasure(str(error)) from error
     finally:
@@ -126,12 +151,14 @@ def main(argv):
     parser.add_argument('--runs', type=int, default=7)
     args = parser.parse_args(argv)
     try:
-        overrun, output_overrun = measure(max(1, args.runs))
+        runs = max(1, args.runs)
+        overrun, output_overrun, written = measure(runs)
     except CannotMeasure as error:
         print(f'deadline_overrun: not measured: {error}', file=sys.stderr)
         return 1
     print(f'deadline_overrun_ms={round(overrun)} (goal < {GOAL_MS})')
     print(f'deadline_output_overrun_ms={round(output_overrun)} (goal < {GOAL_MS})')
+    print(f'deadline_output_written={written}/{runs} (goal: every run)')
     return 0
 
 

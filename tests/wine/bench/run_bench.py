@@ -71,6 +71,7 @@ GOALS = {
     'console_kib': at_most(128),
     'deadline_overrun_ms': Goal('< 300', lambda value: value < 300),
     'deadline_output_overrun_ms': Goal('< 300', lambda value: value < 300),
+    'deadline_output_written_percent': Goal('= 100', lambda value: value == 100),
 }
 
 
@@ -237,8 +238,11 @@ def repeated_copy(bench):
 
 
 def deadline_overrun(bench):
-    overrun, output_overrun = deadline_overrun_ms(bench.settings.deadline_runs)
-    return {'deadline_overrun_ms': str(round(overrun)), 'deadline_output_overrun_ms': str(round(output_overrun))}
+    runs = bench.settings.deadline_runs
+    overrun, output_overrun, written = deadline_overrun_ms(runs)
+    print(f'# --output on the local disk with a folder that never answers: {written} of {runs} runs wrote it')
+    return {'deadline_overrun_ms': str(round(overrun)), 'deadline_output_overrun_ms': str(round(output_overrun)),
+            'deadline_output_written_percent': str(round(100 * written / runs))}
 
 
 # A part is a function of the Bench that gives its summary figures; each of
@@ -258,7 +262,7 @@ PARTS = (
     Part('repeated Check All', repeated_check_all, leak_names('check_all')),
     Part('repeated Copy', repeated_copy, leak_names('clipboard')),
     Part('console output past its deadline', deadline_overrun,
-         ('deadline_overrun_ms', 'deadline_output_overrun_ms')),
+         ('deadline_overrun_ms', 'deadline_output_overrun_ms', 'deadline_output_written_percent')),
 )
 
 

@@ -112,7 +112,7 @@ class RunBenchVerdicts(unittest.TestCase):
         def deadline_overrun_ms(runs):
             if session.start_error:
                 raise session.start_error
-            return 40.0, 60.0
+            return 40.0, 60.0, runs
 
         with mock.patch.object(run_bench, 'WineSession', session), \
                 mock.patch.object(run_bench, 'deadline_overrun_ms', deadline_overrun_ms), \
@@ -140,6 +140,7 @@ class RunBenchVerdicts(unittest.TestCase):
         self.assertEqual(rows['leak_clipboard_heap_busy_growth_bytes'], ('0', '<= 4096', 'met'))
         self.assertEqual(rows['deadline_overrun_ms'], ('40', '< 300', 'met'))
         self.assertEqual(rows['deadline_output_overrun_ms'], ('60', '< 300', 'met'))
+        self.assertEqual(rows['deadline_output_written_percent'], ('100', '= 100', 'met'))
 
     def test_a_missed_timing_or_size_is_printed_and_does_not_fail_the_run(self):
         slow = dict(SOUND, **{'check-all': {'check_all_ratio': '1.060'}, 'startup': {'startup_ratio': '1.051'}})
