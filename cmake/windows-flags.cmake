@@ -28,3 +28,11 @@ endfunction()
 # refuses it instead of leaving a pseudo-relocation for the start-up code to
 # patch (runtime/no_pseudo_relocs.cpp relies on that).
 add_link_options(-Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
+
+# tallisk-check.exe is built without C++ exceptions: allocation failures and
+# the library's errors reach runtime/library_failure.h instead, and neither
+# the library's exception machinery nor the unwinder is linked. The 32-bit
+# build also leaves out the unwind tables, which only exceptions read; the
+# 64-bit ABI keeps them for every function.
+set(TALLISK_WITHOUT_EXCEPTIONS -fno-exceptions
+    $<$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>:-fno-asynchronous-unwind-tables>)

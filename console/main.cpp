@@ -15,7 +15,6 @@
 #include "helper/win32_report_file.h"
 #include "host/win32_console_host.h"
 #include "host/win32_event_log.h"
-#include "model/exit_status.h"
 #include "run/tool_run.h"
 #include "quiet_drive_errors.h"
 #include "win32_system_access.h"
@@ -46,11 +45,7 @@ int wmain(int argc, wchar_t* argv[]) {
     if (argc == 2 && reinterpret_cast<const char16_t*>(argv[1]) == kFolderHelperSwitch) return RunFolderHelper();
 
     std::vector<std::u16string_view> arguments;
-    try {
-        for (int i = 1; i < argc; ++i) arguments.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-    } catch (...) {
-        return kExitFailure;  // no memory even for the argument list
-    }
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
     Win32ConsoleHost host;
     const SystemClock clock;
     Win32FolderProber folders;

@@ -1,8 +1,7 @@
 #include "run/tool_run.h"
 
-#include <new>
-
 #include "run/check_run.h"
+#include "run/failure_boundary.h"
 #include "run/command_line.h"
 #include "formats/nagios_line.h"
 #include "formats/run_event.h"
@@ -48,34 +47,39 @@ std::u16string WriteFailure(std::u16string_view where, bool quoted, std::uint32_
 }
 
 // For what follows the verdict: nothing written after it may change the
-// status, so a write that fails or throws is let go.
-void WriteQuietly(ConsoleHost& host, StandardStream stream, std::u16string_view text) noexcept {
-    try {
-        host.Write(stream, text);
-    } catch (...) {
-    }
+// status the run has settled on, so a write that fails is let go.
+void WriteQuietly(ConsoleHost& host, StandardStream stream, std::u16string_view text, int settled) noexcept {
+    Guarded(
+        [&] {
+            host.Write(stream, text);
+            return settled;
+        },
+        [&](Failure) { return settled; });
 }
 
 // Reports the run's event (--event-log). Nothing here may change the
-// status: a failure adds one line to standard error naming the Windows
-// error, and a failure to build the event or its line is let go.
+// status the run has settled on: a failure adds one line to standard error
+// naming the Windows error, and a failure to build the event or its line
+// is let go.
 void ReportRunEvent(EventLog& log, ExitStatus status, std::u16string_view summary, std::u16string_view report,
-                    ConsoleHost& host, const Deadline& deadline) noexcept {
-    try {
-        const std::uint32_t error = log.Report(RunEvent(status, summary, report), deadline);
-        if (error == 0) return;
-        std::u16string reason;
-        if (error == kErrorNotWithinDeadline) {
-            reason = Worded(WordsOf(Cause::EventNotReportedInTime, &CauseWords::summary),
-                            {DecimalText(deadline.Seconds())});
-        } else {
-            const std::u16string message = host.ErrorMessage(error);
-            reason = Worded(WordsOf(Cause::EventNotReported, &CauseWords::summary),
-                            {message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
-        }
-        WriteQuietly(host, StandardStream::Error, ErrorLine(reason));
-    } catch (...) {
-    }
+                    ConsoleHost& host, const Deadline& deadline, int settled) noexcept {
+    Guarded(
+        [&] {
+            const std::uint32_t error = log.Report(RunEvent(status, summary, report), deadline);
+            if (error == 0) return settled;
+            std::u16string reason;
+            if (error == kErrorNotWithinDeadline) {
+                reason = Worded(WordsOf(Cause::EventNotReportedInTime, &CauseWords::summary),
+                                {DecimalText(deadline.Seconds())});
+            } else {
+                const std::u16string message = host.ErrorMessage(error);
+                reason = Worded(WordsOf(Cause::EventNotReported, &CauseWords::summary),
+                                {message.empty() ? std::u16string() : Joined({u": ", message}), DecimalText(error)});
+            }
+            WriteQuietly(host, StandardStream::Error, ErrorLine(reason), settled);
+            return settled;
+        },
+        [&](Failure) { return settled; });
 }
 
 // Why a run could not be completed.
@@ -90,13 +94,55 @@ constexpr std::u16string_view kNotCompleted = u"the check could not be completed
 int Fail(ConsoleHost& host, bool nagios, bool outputStarted, std::u16string_view reason) noexcept {
     if (nagios && !outputStarted) {
         for (const std::u16string_view piece : {kNagiosUnknownPrefix, reason, kNagiosLineEnd}) {
-            WriteQuietly(host, StandardStream::Output, piece);
+            WriteQuietly(host, StandardStream::Output, piece, kExitFailure);
         }
     }
     for (const std::u16string_view piece : {kToolName, kAfterToolName, reason, kLineEnd}) {
-        WriteQuietly(host, StandardStream::Error, piece);
+        WriteQuietly(host, StandardStream::Error, piece, kExitFailure);
     }
     return kExitFailure;
+}
+
+// The run, up to its exit status; nagios and outputStarted tell a failure
+// on the way where its line can still go.
+int Run(const std::vector<std::u16string_view>& arguments, const SystemAccess& system, ConsoleHost& host,
+        const RunClock& clock, FolderProber& folders, ReportFile& reportFile, EventLog& eventLog, bool& nagios,
+        bool& outputStarted) {
+    const Command command = ParseCommandLine(arguments);
+    nagios = command.format == OutputFormat::Nagios;
+    const Deadline deadline(clock, command.timeoutSeconds);
+    const bool toFile = command.action == Action::Check && !command.outputFile.empty();
+    if (toFile) reportFile.Prepare();
+    const RunResult result = RunCommand(command, system, host, folders, deadline);
+    // Why the output could not be written; empty when it was.
+    std::u16string failure;
+    // --output: the report replaces the file only once the check has its
+    // verdict; usage errors and failures leave the file as it was.
+    if (toFile) {
+        if (const std::uint32_t error = reportFile.Replace(command.outputFile, result.out, deadline)) {
+            failure = WriteFailure(command.outputFile, true, error, host, deadline);
+            if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(failure), kExitFailure);
+            WriteQuietly(host, StandardStream::Error, ErrorLine(failure), kExitFailure);
+        }
+    } else {
+        outputStarted = true;
+        if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
+            failure = WriteFailure(u"to standard output", false, error, host, deadline);
+            host.Write(StandardStream::Error, ErrorLine(failure));
+        }
+    }
+    // The output holds the verdict now: its explanation is written as best
+    // it can be, and changes nothing; nor does the event, which follows
+    // what was written and says the same.
+    const bool written = failure.empty();
+    const int settled = written ? result.status : kExitFailure;
+    if (written) WriteQuietly(host, StandardStream::Error, result.err, settled);
+    if (command.eventLog) {
+        ReportRunEvent(eventLog, written ? result.eventStatus : kExitFailure,
+                       written ? std::u16string_view(result.eventSummary) : failure, result.eventReport, host,
+                       deadline, settled);
+    }
+    return settled;
 }
 
 }  // namespace
@@ -105,44 +151,9 @@ int RunTool(const std::vector<std::u16string_view>& arguments, const SystemAcces
             const RunClock& clock, FolderProber& folders, ReportFile& reportFile, EventLog& eventLog) {
     bool nagios = false;
     bool outputStarted = false;
-    try {
-        const Command command = ParseCommandLine(arguments);
-        nagios = command.format == OutputFormat::Nagios;
-        const Deadline deadline(clock, command.timeoutSeconds);
-        const bool toFile = command.action == Action::Check && !command.outputFile.empty();
-        if (toFile) reportFile.Prepare();
-        const RunResult result = RunCommand(command, system, host, folders, deadline);
-        // Why the output could not be written; empty when it was.
-        std::u16string failure;
-        // --output: the report replaces the file only once the check has
-        // its verdict; usage errors and failures leave the file as it was.
-        if (toFile) {
-            if (const std::uint32_t error = reportFile.Replace(command.outputFile, result.out, deadline)) {
-                failure = WriteFailure(command.outputFile, true, error, host, deadline);
-                if (nagios) WriteQuietly(host, StandardStream::Output, NagiosUnknown(failure));
-                WriteQuietly(host, StandardStream::Error, ErrorLine(failure));
-            }
-        } else {
-            outputStarted = true;
-            if (const std::uint32_t error = host.Write(StandardStream::Output, result.out)) {
-                failure = WriteFailure(u"to standard output", false, error, host, deadline);
-                host.Write(StandardStream::Error, ErrorLine(failure));
-            }
-        }
-        // The output holds the verdict now: its explanation is written as
-        // best it can be, and changes nothing; nor does the event, which
-        // follows what was written and says the same.
-        if (failure.empty()) WriteQuietly(host, StandardStream::Error, result.err);
-        if (command.eventLog) {
-            const bool written = failure.empty();
-            ReportRunEvent(eventLog, written ? result.eventStatus : kExitFailure,
-                           written ? std::u16string_view(result.eventSummary) : failure, result.eventReport, host,
-                           deadline);
-        }
-        return failure.empty() ? result.status : kExitFailure;
-    } catch (const std::bad_alloc&) {
-        return Fail(host, nagios, outputStarted, kOutOfMemory);
-    } catch (...) {
-        return Fail(host, nagios, outputStarted, kNotCompleted);
-    }
+    return Guarded(
+        [&] { return Run(arguments, system, host, clock, folders, reportFile, eventLog, nagios, outputStarted); },
+        [&](Failure failure) {
+            return Fail(host, nagios, outputStarted, failure == Failure::OutOfMemory ? kOutOfMemory : kNotCompleted);
+        });
 }
