@@ -18,8 +18,9 @@ def check_sources():
 
 
 def linked(map_text):
-    """The check/ objects a link map took from the check library."""
-    return set(re.findall(r'libtallisk_check\.a\(([A-Za-z0-9_]+\.cpp)\.obj\)', map_text))
+    """The check/ objects a link map took from the check library (or its
+    copy built without exceptions, which tallisk-check.exe links)."""
+    return set(re.findall(r'libtallisk_check(?:_noexcept)?\.a\(([A-Za-z0-9_]+\.cpp)\.obj\)', map_text))
 
 
 def missing(sources, maps):
