@@ -21,30 +21,10 @@
 #include "registry_fixture.h"
 #include "release_check.h"
 #include "sample_machine.h"
+#include "tally.h"
 #include "utf8.h"
 
 namespace {
-
-class Tally {
-public:
-    void Pass(const std::string& name) {
-        ++passed_;
-        std::printf("PASS  %s\n", name.c_str());
-    }
-    void Fail(const std::string& name, const std::string& detail) {
-        ++failed_;
-        std::printf("FAIL  %s\n%s", name.c_str(), detail.c_str());
-    }
-    int Summarise() const {
-        std::printf("%d passed, %d failed\n", passed_, failed_);
-        std::fflush(stdout);
-        return failed_ == 0 ? 0 : 1;
-    }
-
-private:
-    int passed_ = 0;
-    int failed_ = 0;
-};
 
 // UTF-8 with control characters spelled out, so a stray CR or a missing
 // space can be seen.

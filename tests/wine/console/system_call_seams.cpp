@@ -15,6 +15,7 @@
 #include "deadline/deadline.h"
 #include "helper/helper_start.h"
 #include "helper/win32_helper_conversation.h"
+#include "tally.h"
 
 namespace {
 
@@ -79,28 +80,6 @@ decltype(&GetProcessTimes) __imp_GetProcessTimes = FakeProcessTimes;
 }
 
 namespace {
-
-class Tally {
-public:
-    void Check(bool passed, const char* name, const std::string& detail = {}) {
-        if (passed) {
-            ++passed_;
-            std::printf("PASS  %s\n", name);
-        } else {
-            ++failed_;
-            std::printf("FAIL  %s\n      %s\n", name, detail.c_str());
-        }
-    }
-    int Summarise() const {
-        std::printf("%d passed, %d failed\n", passed_, failed_);
-        std::fflush(stdout);
-        return failed_ == 0 ? 0 : 1;
-    }
-
-private:
-    int passed_ = 0;
-    int failed_ = 0;
-};
 
 std::string Narrow(const std::wstring& text) {
     std::string out;
