@@ -12,6 +12,14 @@ set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 # in dead store elimination) on some splits of tallisk-check into several,
 # and the whole program in one gives code no larger.
 set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto=auto -flto-partition=one -ffat-lto-objects)
+# A tree that builds only the two release exes (scripts/build.sh release)
+# links nothing without link-time optimisation: its objects skip the
+# ordinary code, which halves their compiling and leaves the exes' bytes
+# as they are.
+option(TALLISK_RELEASE_EXES_ONLY "Build objects for the release exes alone" OFF)
+if(TALLISK_RELEASE_EXES_ONLY)
+    set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto=auto -flto-partition=one -fno-fat-lto-objects)
+endif()
 
 # Reproducible: no link time stamp in the headers, so the same sources give
 # the same bytes wherever and whenever they are built.
@@ -31,8 +39,11 @@ add_link_options(-Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
 
 # tallisk-check.exe is built without C++ exceptions: allocation failures and
 # the library's errors reach runtime/library_failure.h instead, and neither
-# the library's exception machinery nor the unwinder is linked. The 32-bit
-# build also leaves out the unwind tables, which only exceptions read; the
-# 64-bit ABI keeps them for every function.
-set(TALLISK_WITHOUT_EXCEPTIONS -fno-exceptions
-    $<$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>:-fno-asynchronous-unwind-tables>)
+# the library's exception machinery nor the unwinder is linked. So are the
+# libraries it links (check/'s second copy, the console's core), which the
+# Windows test programs link as well. The 32-bit build of these also leaves
+# out the unwind tables, which only exceptions read (a test program's
+# exception cannot pass through their code); the 64-bit ABI keeps them for
+# every function.
+set(TALLISK_WITHOUT_EXCEPTIONS -fno-exceptions)
+set(TALLISK_WITHOUT_UNWIND_TABLES $<$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>:-fno-asynchronous-unwind-tables>)

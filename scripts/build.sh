@@ -28,7 +28,8 @@ if [ "${1:-}" = release ]; then
     source=$(realpath "$2")
     tree=$(realpath -m "$3")
     rm -rf "$tree"
-    configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release
+    configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DTALLISK_RELEASE_EXES_ONLY=ON
     ninja --quiet -C "$tree" Tallisk tallisk-check || { echo "build failed in $tree" >&2; exit 1; }
     exit 0
 fi
