@@ -6,11 +6,13 @@
 #     Wine        (mostly waiting on Wine), and beside them: the native tree,
 #                 its unit tests and five bounded fuzz runs (ctest, side by
 #                 side) with the Python checks, the checks of the built
-#                 executables and the alert rules' promtool tests, then the
-#                 release test (the release built from
-#                 scratch in two copies compared byte for byte, and signed)
+#                 executables and the alert rules' promtool tests; and, at
+#                 the scheduler's idle priority through stage 3 too, the
+#                 release test (the release built from scratch in two copies
+#                 compared byte for byte, and signed)
 #   3 alone       the deadline suite, then a quick benchmark run: both time
-#                 what they run, so nothing else runs beside them
+#                 what they run, so nothing else runs beside them but the
+#                 release test, which yields the CPU to them
 # Then a table of each part's wall time, and the total. A part that runs
 # beside others writes its output to build/test-logs/<part>.log, which is
 # printed when the part has ended. Exits non-zero when any part failed.
@@ -93,6 +95,11 @@ stage '2 beside the Wine suites: the native tree, its tests, the checks and the 
 # The Wine suites spend most of their time waiting on Wine, the rest of this
 # stage compiling and fuzzing; none of them times what it runs.
 beside wine python3 tests/wine/run_tests.py --without test_console_deadline
+# The release test builds three releases from scratch: it takes what CPU the
+# other parts leave, here and through stage 3, at the scheduler's idle
+# priority, so that it delays none of them (nor the timed runs of stage 3,
+# which preempt it whenever they run).
+beside release chrt --idle 0 python3 tests/release/test_release.py
 part build_native scripts/build.sh native
 # Each fuzz run keeps its 20 seconds; side by side they take 20 in all.
 beside ctest ctest --test-dir build/native --output-on-failure --parallel 6
@@ -116,7 +123,6 @@ part check_tests python3 -m unittest discover -s tests/release -p 'test_check_*.
 part alert_rules python3 -m unittest discover -s tests/alerts -p 'test_*.py'
 part bench_tests python3 -m unittest discover -s tests/wine/bench -p 'test_*.py'
 awaited ctest
-part release python3 tests/release/test_release.py
 awaited wine
 
 stage '3 alone: what times its runs'
@@ -125,6 +131,7 @@ part wine_deadline python3 tests/wine/run_tests.py --only test_console_deadline
 # measure, or a leak, fails the run; a timing or size that misses its goal is
 # only printed as missed.
 part bench scripts/bench.sh --quick
+awaited release
 
 echo
 echo "=== wall time of each part (load average now: $(cut -d' ' -f1-3 /proc/loadavg))"

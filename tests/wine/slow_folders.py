@@ -264,16 +264,18 @@ class SlowFolders:
 
 def folder_helpers():
     """The process ids of the helper processes of this checkout's
-    tallisk-check builds running now (other checkouts' runs are not ours to
+    tallisk-check builds running now: those of its two build trees (other
+    checkouts' runs, and the release test's copies, are not ours to
     count)."""
-    ours = ('Z:' + str(Path(__file__).resolve().parents[2] / 'build').replace('/', '\\') + '\\').encode()
+    build = 'Z:' + str(Path(__file__).resolve().parents[2] / 'build').replace('/', '\\')
+    trees = [f'{build}\\{tree}\\'.encode() for tree in ('win-x86_64', 'win-i686')]
     found = []
     for entry in Path('/proc').iterdir():
         try:
             arguments = (entry / 'cmdline').read_bytes()
         except OSError:
             continue
-        if entry.name.isdigit() and b'\0--folder-helper\0' in arguments and ours in arguments:
+        if entry.name.isdigit() and b'\0--folder-helper\0' in arguments and any(tree in arguments for tree in trees):
             found.append(int(entry.name))
     return found
 
