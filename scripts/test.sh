@@ -4,15 +4,15 @@
 #                 them the Wine prefix the Wine suites start from
 #   2 beside      the Windows-side suites under Wine but the deadline suite
 #     Wine        (mostly waiting on Wine), and beside them: the native tree,
-#                 its unit tests and five bounded fuzz runs (ctest, side by
-#                 side) with the Python checks, the checks of the built
-#                 executables and the alert rules' promtool tests; and, at
-#                 the scheduler's idle priority through stage 3 too, the
-#                 release test (the release built from scratch in two copies
-#                 compared byte for byte, and signed)
+#                 its unit tests (ctest) with the Python checks, the checks
+#                 of the built executables and the alert rules' promtool
+#                 tests; and, at the scheduler's idle priority through stage
+#                 3 too, the release test (the release built from scratch in
+#                 two copies compared byte for byte, and signed)
 #   3 alone       the deadline suite, then a quick benchmark run: both time
-#                 what they run, so nothing else runs beside them but the
-#                 release test, which yields the CPU to them
+#                 what they run, so nothing else runs beside them but, at
+#                 the idle priority that yields the CPU to them, the release
+#                 test and five bounded fuzz runs (ctest, side by side)
 # Then a table of each part's wall time, and the total. A part that runs
 # beside others writes its output to build/test-logs/<part>.log, which is
 # printed when the part has ended. Exits non-zero when any part failed.
@@ -101,8 +101,7 @@ beside wine python3 tests/wine/run_tests.py --without test_console_deadline
 # which preempt it whenever they run).
 beside release chrt --idle 0 python3 tests/release/test_release.py
 part build_native scripts/build.sh native
-# Each fuzz run keeps its 20 seconds; side by side they take 20 in all.
-beside ctest ctest --test-dir build/native --output-on-failure --parallel 6
+beside ctest ctest --test-dir build/native --output-on-failure --parallel 3 --exclude-regex '^fuzz[.]'
 # Names a Python test script uses but never defines fail only when that line
 # runs; catch them before anything runs.
 part pyflakes pyflakes3 scripts tests res
@@ -126,11 +125,16 @@ awaited ctest
 awaited wine
 
 stage '3 alone: what times its runs'
+# The five bounded fuzz runs keep their 20 seconds each, side by side, where
+# the CPU is freest: like the release test, they take only what the timed
+# runs leave.
+beside fuzz chrt --idle 0 ctest --test-dir build/native --output-on-failure --parallel 5 --tests-regex '^fuzz[.]'
 part wine_deadline python3 tests/wine/run_tests.py --only test_console_deadline
 # The benchmark, so that it cannot stop working unnoticed: a figure it cannot
 # measure, or a leak, fails the run; a timing or size that misses its goal is
 # only printed as missed.
 part bench scripts/bench.sh --quick
+awaited fuzz
 awaited release
 
 echo
