@@ -3,8 +3,9 @@
 #   1 build       the packages, then the two Windows build trees, and beside
 #                 them the Wine prefix the Wine suites start from
 #   2 beside      the Windows-side suites under Wine but the deadline suite
-#     Wine        (mostly waiting on Wine), and beside them: the native tree,
-#                 its unit tests (ctest) with the Python checks, the checks
+#     Wine        (mostly waiting on Wine), and beside them: the native tree
+#                 (built at the scheduler's idle priority, in what CPU the
+#                 suites leave), its unit tests (ctest) with the Python checks, the checks
 #                 of the built executables and the alert rules' promtool
 #                 tests; and, at the scheduler's idle priority through stage
 #                 3 too, the release test (the release built from scratch in
@@ -100,7 +101,9 @@ beside wine python3 tests/wine/run_tests.py --without test_console_deadline
 # priority, so that it delays none of them (nor the timed runs of stage 3,
 # which preempt it whenever they run).
 beside release chrt --idle 0 python3 tests/release/test_release.py
-part build_native scripts/build.sh native
+# So does the native tree's build: the Wine suites, which take longest, keep
+# the CPU they ask for.
+part build_native chrt --idle 0 scripts/build.sh native
 beside ctest ctest --test-dir build/native --output-on-failure --parallel 3 --exclude-regex '^fuzz[.]'
 # Names a Python test script uses but never defines fail only when that line
 # runs; catch them before anything runs.
