@@ -3,17 +3,16 @@
 #   1 build       the packages, then the two Windows build trees, and beside
 #                 them the Wine prefix the Wine suites start from
 #   2 beside      the Windows-side suites under Wine but the deadline suite
-#     Wine        (mostly waiting on Wine), and beside them: the native tree
-#                 (built at the scheduler's idle priority, in what CPU the
-#                 suites leave), its unit tests (ctest) with the Python checks, the checks
+#     Wine        (mostly waiting on Wine), and beside them: the native tree,
+#                 its unit tests (ctest) with the Python checks, the checks
 #                 of the built executables and the alert rules' promtool
 #                 tests; and, at the scheduler's idle priority through stage
 #                 3 too, the release test (the release built from scratch in
 #                 two copies compared byte for byte, and signed)
-#   3 alone       the deadline suite, then a quick benchmark run: both time
-#                 what they run, so nothing else runs beside them but, at
-#                 the idle priority that yields the CPU to them, the release
-#                 test and five bounded fuzz runs (ctest, side by side)
+#   3 alone       the deadline suite, which times its runs: nothing else runs
+#                 beside it but, at the idle priority that yields the CPU to
+#                 it, the release test, five bounded fuzz runs (ctest, side
+#                 by side) and a quick benchmark run
 # Then a table of each part's wall time, and the total. A part that runs
 # beside others writes its output to build/test-logs/<part>.log, which is
 # printed when the part has ended. Exits non-zero when any part failed.
@@ -101,9 +100,7 @@ beside wine python3 tests/wine/run_tests.py --without test_console_deadline
 # priority, so that it delays none of them (nor the timed runs of stage 3,
 # which preempt it whenever they run).
 beside release chrt --idle 0 python3 tests/release/test_release.py
-# So does the native tree's build: the Wine suites, which take longest, keep
-# the CPU they ask for.
-part build_native chrt --idle 0 scripts/build.sh native
+part build_native scripts/build.sh native
 beside ctest ctest --test-dir build/native --output-on-failure --parallel 3 --exclude-regex '^fuzz[.]'
 # Names a Python test script uses but never defines fail only when that line
 # runs; catch them before anything runs.
@@ -132,11 +129,14 @@ stage '3 alone: what times its runs'
 # the CPU is freest: like the release test, they take only what the timed
 # runs leave.
 beside fuzz chrt --idle 0 ctest --test-dir build/native --output-on-failure --parallel 5 --tests-regex '^fuzz[.]'
-part wine_deadline python3 tests/wine/run_tests.py --only test_console_deadline
 # The benchmark, so that it cannot stop working unnoticed: a figure it cannot
 # measure, or a leak, fails the run; a timing or size that misses its goal is
-# only printed as missed.
-part bench scripts/bench.sh --quick
+# only printed as missed. It too runs at idle priority, beside the deadline
+# suite, so its figures here are those of a busy machine (it prints the
+# load); bench.sh alone gives the true ones.
+beside bench chrt --idle 0 scripts/bench.sh --quick
+part wine_deadline python3 tests/wine/run_tests.py --only test_console_deadline
+awaited bench
 awaited fuzz
 awaited release
 

@@ -193,8 +193,9 @@ class SlowFolders:
     stop() (or leaving the with block) unmounts it and ends its process,
     whatever is still waiting in it."""
 
-    def __init__(self, mountpoint, delays):
+    def __init__(self, mountpoint, delays, prefix):
         self.mountpoint = Path(mountpoint)
+        self.prefix = prefix  # the Wine prefix whose runs use this file system
         self.log = self.mountpoint.with_name(self.mountpoint.name + '.log')
         self.delays = dict(delays)
         self.process = None
@@ -240,10 +241,10 @@ class SlowFolders:
         """Ends tallisk-check's helpers left waiting here, if any, so that
         every helper place is free again: every lookup of a NEVER entry
         fails until they have ended; then such lookups wait again."""
-        if folder_helpers():
+        if folder_helpers(self.prefix):
             (self.mountpoint / RELEASE_HUNG).exists()
             try:
-                waits.until(lambda: not folder_helpers(), 60, 'the helpers left waiting to end')
+                waits.until(lambda: not folder_helpers(self.prefix), 60, 'the helpers left waiting to end')
             finally:
                 (self.mountpoint / HANG_AGAIN).exists()
 
@@ -262,20 +263,26 @@ class SlowFolders:
         self.stop()
 
 
-def folder_helpers():
+def folder_helpers(prefix):
     """The process ids of the helper processes of this checkout's
-    tallisk-check builds running now: those of its two build trees (other
-    checkouts' runs, and the release test's copies, are not ours to
+    tallisk-check builds that run in the Wine prefix PREFIX now: those of its
+    two build trees (other checkouts' runs, the release test's copies and
+    other Wine sessions' runs, such as the benchmark's, are not ours to
     count)."""
     build = 'Z:' + str(Path(__file__).resolve().parents[2] / 'build').replace('/', '\\')
     trees = [f'{build}\\{tree}\\'.encode() for tree in ('win-x86_64', 'win-i686')]
+    session = b'\0WINEPREFIX=' + str(prefix).encode() + b'\0'
     found = []
     for entry in Path('/proc').iterdir():
         try:
             arguments = (entry / 'cmdline').read_bytes()
+            if not (entry.name.isdigit() and b'\0--folder-helper\0' in arguments
+                    and any(tree in arguments for tree in trees)):
+                continue
+            environment = b'\0' + (entry / 'environ').read_bytes()
         except OSError:
             continue
-        if entry.name.isdigit() and b'\0--folder-helper\0' in arguments and any(tree in arguments for tree in trees):
+        if session in environment:
             found.append(int(entry.name))
     return found
 

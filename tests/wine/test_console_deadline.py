@@ -98,7 +98,7 @@ class ConsoleDeadline(unittest.TestCase):
         cls.session = shared_session()
         cls.root_dir = Path(tempfile.mkdtemp(prefix='deadline-', dir=BUILD))
         (cls.root_dir / 'here').mkdir()
-        cls.slow = SlowFolders(cls.root_dir / 'slow', SLOW_ENTRIES)
+        cls.slow = SlowFolders(cls.root_dir / 'slow', SLOW_ENTRIES, cls.session.prefix)
         try:
             cls.slow.start()
             run_fixture(cls.session, 'clear')
@@ -323,8 +323,8 @@ class ConsoleDeadline(unittest.TestCase):
             self.assertEqual(result.returncode, 3, result.transcript())
             lines.append(result.stderr)
         # A helper that found no place may take a moment to end after its answer.
-        waits.until(lambda: len(folder_helpers()) <= 8, 30, 'the helpers without a place to end')
-        left = folder_helpers()
+        waits.until(lambda: len(folder_helpers(self.session.prefix)) <= 8, 30, 'the helpers without a place to end')
+        left = folder_helpers(self.session.prefix)
         print(f'\n  {len(left)} helpers left after {DEAD_SHARE_RUNS} runs', end=' ', flush=True)
         self.assertEqual(len(left), 8)
         # The first four runs waited for the file; the others found no place
@@ -338,7 +338,7 @@ class ConsoleDeadline(unittest.TestCase):
         self.assertEqual(result.returncode, 4, result.transcript())
         self.assertIn(b'Not checked: four folder helpers of earlier runs still wait for a file server\r\n',
                       result.stdout)
-        self.assertEqual(len(folder_helpers()), 8)
+        self.assertEqual(len(folder_helpers(self.session.prefix)), 8)
 
     def test_the_32_bit_release_exe_keeps_the_deadline(self):
         require_built(CHECK32)

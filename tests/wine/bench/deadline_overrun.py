@@ -114,7 +114,7 @@ def measure(runs):
     try:
         (root / 'here').mkdir()
         with WineSession('bench-deadline', display=False) as session, \
-                SlowFolders(root / 'slow', {'never': NEVER}) as slow:
+                SlowFolders(root / 'slow', {'never': NEVER}, session.prefix) as slow:
             here = session.winpath(root / 'here')
             for name, path in (('APRSYS320_ENGXEQ', here), ('APRSYS320_ENG', here),
                                ('APRSYS320_GUI', session.winpath(slow.path('never'))),
