@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, in three stages:
-#   1 build       the packages, then the two Windows build trees and the
-#                 native tree, and beside them the Wine prefix the Wine
-#                 suites start from
+#   1 build       the packages, then the two Windows build trees, and beside
+#                 them the Wine prefix the Wine suites start from
 #   2 beside      the Windows-side suites under Wine but the deadline suite
-#     Wine        (mostly waiting on Wine), and beside them: the native unit
-#                 tests (ctest) with the Python checks, the checks
+#     Wine        (mostly waiting on Wine), and beside them: the native tree,
+#                 its unit tests (ctest) with the Python checks, the checks
 #                 of the built executables and the alert rules' promtool
 #                 tests; and, at the scheduler's idle priority through stage
 #                 3 too, the release test (the release built from scratch in
@@ -89,21 +88,19 @@ part install-deps scripts/install-deps.sh test
 # Booting the Wine prefix the suites copy needs nothing built, and spends
 # much of its time waiting on Wine: it runs beside the build.
 beside wine_template python3 scripts/wine_session.py template
-# The native tree too: compiling beside compiling keeps both cores busy,
-# while compiling beside the Wine suites of stage 2 would slow them more
-# than it gains.
-part build scripts/build.sh native
+part build_windows scripts/build.sh
 awaited wine_template
 
-stage '2 beside the Wine suites: the unit tests, the checks and the release'
-# The Wine suites spend most of their time waiting on Wine; none of the
-# parts of this stage times what it runs.
+stage '2 beside the Wine suites: the native tree, its tests, the checks and the release'
+# The Wine suites spend most of their time waiting on Wine, the rest of this
+# stage compiling and fuzzing; none of them times what it runs.
 beside wine python3 tests/wine/run_tests.py --without test_console_deadline
 # The release test builds three releases from scratch: it takes what CPU the
 # other parts leave, here and through stage 3, at the scheduler's idle
 # priority, so that it delays none of them (nor the timed runs of stage 3,
 # which preempt it whenever they run).
 beside release chrt --idle 0 python3 tests/release/test_release.py
+part build_native scripts/build.sh native
 beside ctest ctest --test-dir build/native --output-on-failure --parallel 3 --exclude-regex '^fuzz[.]'
 # Names a Python test script uses but never defines fail only when that line
 # runs; catch them before anything runs.
