@@ -35,6 +35,10 @@ struct HelperConversation {
     volatile LONG holders = 1;
 };
 
+void LetGoOfConversation::operator()(HelperConversation* conversation) const {
+    if (InterlockedDecrement(&conversation->holders) == 0) std::default_delete<HelperConversation>()(conversation);
+}
+
 namespace {
 
 constexpr SIZE_T kConversationStackBytes = 64 * 1024;
@@ -54,14 +58,8 @@ DWORD NameTheHelper(HelperConversation& conversation) {
     return 0;
 }
 
-struct LetGo {
-    void operator()(HelperConversation* conversation) const {
-        if (InterlockedDecrement(&conversation->holders) == 0) std::default_delete<HelperConversation>()(conversation);
-    }
-};
 // One holder's hold on a conversation.
-using Hold = std::unique_ptr<HelperConversation, LetGo>;
-
+using Hold = std::unique_ptr<HelperConversation, LetGoOfConversation>;
 
 // A helper started with bInheritHandles inherits every inheritable handle of
 // this process: the standard handles it was given must not be among them,
@@ -155,10 +153,6 @@ DWORD WINAPI Converse(void* parameter) {
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // Starts the thread that carries conversation; notStarted is set when it
 // could not be.
 HANDLE StartConversation(HelperConversation& conversation) {
@@ -200,9 +194,8 @@ EarlyHelper::EarlyHelper(std::size_t answerBytes)
       thread_(StartConversation(*conversation_)) {}
 
 EarlyHelper::~EarlyHelper() {
-    const Hold conversation(conversation_);  // this object's hold, let go here
-    if (!asked_ && conversation->requestReady) SetEvent(conversation->requestReady.get());  // to let it go
-    if (thread_ != nullptr) CloseHandle(thread_);
+    // Not asked, the thread is told to let the helper go.
+    if (!asked_ && conversation_->requestReady) SetEvent(conversation_->requestReady.get());
 }
 
 HelperReply EarlyHelper::Ask(std::string request, const Deadline& deadline, Allowance allowance) {
@@ -211,5 +204,5 @@ HelperReply EarlyHelper::Ask(std::string request, const Deadline& deadline, Allo
     conversation_->request = std::move(request);
     if (!conversation_->requestReady) return {};  // the thread cannot be told
     SetEvent(conversation_->requestReady.get());
-    return Await(*conversation_, thread_, deadline, allowance);
+    return Await(*conversation_, thread_.get(), deadline, allowance);
 }

@@ -17,9 +17,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "deadline/deadline.h"
+#include "host/win32_handles.h"
 
 struct HelperReply {
     std::string answer;  // the answer's bytes that came in time
@@ -33,6 +35,10 @@ struct HelperReply {
 HelperReply AskHelper(std::string request, std::size_t answerBytes, const Deadline& deadline, Allowance allowance);
 
 struct HelperConversation;
+// Lets go of one hold on a conversation: the last to let go frees it.
+struct LetGoOfConversation {
+    void operator()(HelperConversation* conversation) const;
+};
 
 // A helper started before its request is known, so that its start (slow on
 // a loaded machine) costs none of the time the request is given: Ask sends
@@ -47,7 +53,7 @@ public:
     HelperReply Ask(std::string request, const Deadline& deadline, Allowance allowance);
 
 private:
-    HelperConversation* conversation_;  // this object's hold on it
-    void* thread_;                      // the thread that carries it; null if none
+    std::unique_ptr<HelperConversation, LetGoOfConversation> conversation_;  // this object's hold on it
+    UniqueHandle thread_;  // the thread that carries it; empty if none
     bool asked_ = false;
 };
