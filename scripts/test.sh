@@ -27,8 +27,24 @@ declare -A side_pid=()
 
 seconds_since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
 
-row() {  # part, seconds, exit status
-    rows+=("$(printf '%-34s %7s s  %s' "$1" "$2" "$([ "$3" = 0 ] && echo ok || echo "FAILED ($3)")")")
+# Runs a command in a subshell that then writes the CPU time it and every
+# process it waited for spent (user and system) to the file named first:
+# the run is bound by two cores, so a part's cost is its CPU time more than
+# its wall time.
+cpu_timed() {  # file, command...
+    local file=$1
+    shift
+    (
+        rc=0
+        "$@" || rc=$?
+        times | awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] }
+                               printf "%.0f\n", s }' >"$file"
+        exit $rc
+    )
+}
+
+row() {  # part, seconds, exit status, CPU seconds
+    rows+=("$(printf '%-34s %7s s %6s cpu-s  %s' "$1" "$2" "${4:-?}" "$([ "$3" = 0 ] && echo ok || echo "FAILED ($3)")")")
     [ "$3" = 0 ] || status=1
 }
 
@@ -42,8 +58,8 @@ part() {  # name, command...: runs in the foreground
     shift
     start=$(date +%s.%N)
     echo "--- $name"
-    "$@" || rc=$?
-    row "  $name" "$(seconds_since "$start")" $rc
+    cpu_timed "$logs/$name.cpu" "$@" || rc=$?
+    row "  $name" "$(seconds_since "$start")" $rc "$(cat "$logs/$name.cpu" 2>/dev/null)"
 }
 
 beside() {  # name, command...: starts it beside what follows; see awaited
@@ -53,7 +69,7 @@ beside() {  # name, command...: starts it beside what follows; see awaited
     (
         start=$(date +%s.%N)
         rc=0
-        "$@" >"$logs/$name.log" 2>&1 </dev/null || rc=$?
+        cpu_timed "$logs/$name.cpu" "$@" >"$logs/$name.log" 2>&1 </dev/null || rc=$?
         echo "$(seconds_since "$start") $rc" >"$logs/$name.result"
     ) &
     side_pid[$name]=$!
@@ -66,7 +82,7 @@ awaited() {  # name: waits for a part started by beside, prints its output
     echo "--- $name (ran beside the others):"
     cat "$logs/$name.log"
     read -r seconds rc <"$logs/$name.result" 2>/dev/null || { seconds=?; rc=lost; }
-    row "  $name" "$seconds" "$rc"
+    row "  $name" "$seconds" "$rc" "$(cat "$logs/$name.cpu" 2>/dev/null)"
 }
 
 # Interrupted, the parts still running beside end with it (with job control
@@ -141,7 +157,7 @@ awaited fuzz
 awaited release
 
 echo
-echo "=== wall time of each part (load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "=== wall and CPU time of each part (load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%s\n' "${rows[@]}"
 printf '%-34s %7s s  %s\n' 'total' "$(seconds_since "$began")" "$([ $status = 0 ] && echo ok || echo FAILED)"
 exit $status
