@@ -37,8 +37,10 @@ cpu_timed() {  # file, command...
     (
         rc=0
         "$@" || rc=$?
-        times | awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] }
-                               printf "%.0f\n", s }' >"$file"
+        # In this shell, not a pipeline's: a forked shell has waited for no one.
+        times >"$file"
+        awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] }
+                       printf "%.0f\n", s }' "$file" >"$file.sum" && mv "$file.sum" "$file"
         exit $rc
     )
 }

@@ -67,7 +67,10 @@ class LocalTimeStampAuthority:
                 self.send_header('Content-Type', 'application/timestamp-reply')
                 self.send_header('Content-Length', str(len(reply)))
                 self.end_headers()
-                self.wfile.write(reply)
+                try:
+                    self.wfile.write(reply)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the client gave up waiting, as a test may make it
 
             def log_message(self, *args):
                 pass

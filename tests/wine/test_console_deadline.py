@@ -12,8 +12,10 @@ order; the default deadline gives a monitoring line in about 8 s with a
 folder that never answers; a bad --timeout is a usage error. The 32-bit
 release exe keeps the deadline too. The deadline covers the report file:
 --output on the share that never answers ends about 0.3 s past the deadline
-with status 3 and one line saying so (the file's helper left waiting), and a
-relative --output name is the caller's folder's, not the helper's.
+with status 3 and one line saying so (the file's helper left waiting), a
+rename still waiting at the deadline is told as one that may yet replace the
+file (in a build of tallisk-check whose renames wait), and a relative
+--output name is the caller's folder's, not the helper's.
 
 Times are asserted with wide margins: the machine may be loaded, and the
 point is that a run ends near its deadline, never when the lookup would.
@@ -47,6 +49,8 @@ from slow_folders import NEVER, SlowFolders, folder_helpers  # noqa: E402
 
 CHECK64 = bin64('tallisk-check.exe')
 CHECK32 = bin32('tallisk-check.exe')
+# tallisk-check with renames that wait 6 s (console/slow_renames.cpp).
+SLOW_RENAMES = bin64('slow_renames_check.exe')
 
 KEY = 'HKLM\\' + KEY_PATH.format(320)
 NAMES = [template.format(320) for template in VALUE_NAMES]
@@ -61,8 +65,6 @@ SLOW_ENTRIES = {
     'slow2': 0.4,
     'slow3': '0.3:missing',
     'slow4': 0.2,
-    # A folder that takes files at once, but confirms a rename only after 3 s.
-    'renames': '3:rename',
 }
 
 # Beyond the deadline: the time Wine takes to start the program before its
@@ -262,16 +264,22 @@ class ConsoleDeadline(unittest.TestCase):
         self.assertNotIn('never', {lookup['name'] for lookup in self.slow.lookups() if lookup['began'] >= self.started})
 
     def test_a_rename_the_server_has_not_finished_is_told_and_leaves_the_file_whole(self):
+        # The renames of SLOW_RENAMES wait 6 s in its helper, as a file
+        # server's can (the stand-in share cannot hold one: see the program).
+        require_built(SLOW_RENAMES)
         self.record(self.here(), self.here(), self.here(), self.here())
-        folder = self.slow.mountpoint / 'renames'
+        folder = self.root_dir / 'renames'
+        folder.mkdir()
         report = folder / 'report.txt'
         report.write_bytes(b'the last report\r\n')
         target = self.session.winpath(report)
-        words = (f'could not write "{target}" within the deadline (2 s); the file may have been replaced by a '
+        words = (f'could not write "{target}" within the deadline (3 s); the file may have been replaced by a '
                  'rename the file server had not finished').encode()
-        out, err, status, _ = self.piped('--timeout', '2', '--format', 'nagios', '--output', target, 'V8.6')
+        out, err, status, seconds = self.piped('--timeout', '3', '--format', 'nagios', '--output', target, 'V8.6',
+                                               exe=SLOW_RENAMES)
         self.assertEqual((out, err, status), (b'TALLISK UNKNOWN - ' + words + b'\n', b'tallisk-check: ' + words + b'\r\n', 3))
-        # Once the server has finished, the file is the new report, whole, and
+        self.assert_near_deadline(seconds, 3.3, 'a rename not finished')
+        # Once the rename is done, the file is the new report, whole, and
         # nothing is left beside it.
         waits.until(lambda: sorted(path.name for path in folder.iterdir()) == ['report.txt'], 30,
                     'the rename to finish')
