@@ -9,7 +9,8 @@ those suites, --without all but those (scripts/test.sh runs the deadline
 suite on its own, so that no other work loads the machine while it times
 its runs).
 
-Prints unittest's verbose report, then a last line "N passed, N failed"
+Prints unittest's verbose report, the suites' and the slowest tests' wall
+times (where the run's time goes), then a last line "N passed, N failed"
 (", N skipped" when any were skipped; errors count as failures) and exits
 non-zero unless everything passed. A suite that cannot even be imported is
 an error, not something to leave out.
@@ -45,6 +46,35 @@ def chosen(suite, only, without):
     return unittest.TestSuite(test for test in each_test(suite) if wanted(test))
 
 
+class TimedResult(unittest.TextTestResult):
+    """unittest's verbose result, with each test's wall time kept (a class's
+    set-up counts towards its first test)."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.seconds = {}
+        self._began = time.monotonic()
+
+    def stopTest(self, test):
+        super().stopTest(test)
+        now = time.monotonic()
+        self.seconds[test.id()] = now - self._began
+        self._began = now
+
+
+def print_times(seconds, slowest=12):
+    suites = {}
+    for test, spent in seconds.items():
+        suite = test.split('.')[0]
+        suites[suite] = suites.get(suite, 0) + spent
+    print('time per suite: ' + ', '.join(f'{suite} {spent:.1f} s'
+                                         for suite, spent in sorted(suites.items(), key=lambda kv: -kv[1])),
+          file=sys.stderr)
+    print(f'slowest {slowest} tests:', file=sys.stderr)
+    for test, spent in sorted(seconds.items(), key=lambda kv: -kv[1])[:slowest]:
+        print(f'  {spent:6.1f} s  {test}', file=sys.stderr)
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--only', action='append', default=[], metavar='SUITE')
@@ -57,10 +87,11 @@ def main(argv):
     began = time.monotonic()
     suite = chosen(unittest.defaultTestLoader.discover(str(HERE), pattern='test_*.py', top_level_dir=str(HERE)),
                    set(args.only), set(args.without))
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout, resultclass=TimedResult).run(suite)
 
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
     passed = result.testsRun - failed - len(result.skipped) - len(result.expectedFailures)
+    print_times(result.seconds)
     session = wine_session.started_shared_session()
     if session:
         spent = ', '.join(f'{what} {seconds:.1f} s' for what, seconds in session.timings.items())
