@@ -45,9 +45,16 @@ cpu_timed() {  # file, command...
     )
 }
 
-row() {  # part, seconds, exit status, CPU seconds
-    rows+=("$(printf '%-34s %7s s %6s cpu-s  %s' "$1" "$2" "${4:-?}" "$([ "$3" = 0 ] && echo ok || echo "FAILED ($3)")")")
+row() {  # part, seconds, exit status, CPU seconds, seconds from the run's start to the part's
+    local span=
+    [ -z "${5:-}" ] || span=$(awk -v from="$5" -v took="$2" 'BEGIN { printf "%5.0f-%-5.0f", from, from + took }')
+    rows+=("$(printf '%-34s %7s s %6s cpu-s %11s  %s' "$1" "$2" "${4:-?}" "$span" \
+        "$([ "$3" = 0 ] && echo ok || echo "FAILED ($3)")")")
     [ "$3" = 0 ] || status=1
+}
+
+favoured() {  # command...: runs it at a higher priority, when that is allowed
+    if [ "$(id -u)" = 0 ]; then nice -n -5 "$@"; else "$@"; fi
 }
 
 stage() {  # title
@@ -61,7 +68,8 @@ part() {  # name, command...: runs in the foreground
     start=$(date +%s.%N)
     echo "--- $name"
     cpu_timed "$logs/$name.cpu" "$@" || rc=$?
-    row "  $name" "$(seconds_since "$start")" $rc "$(cat "$logs/$name.cpu" 2>/dev/null)"
+    row "  $name" "$(seconds_since "$start")" $rc "$(cat "$logs/$name.cpu" 2>/dev/null)" \
+        "$(awk -v a="$began" -v b="$start" 'BEGIN { printf "%.1f", b - a }')"
 }
 
 beside() {  # name, command...: starts it beside what follows; see awaited
@@ -72,19 +80,20 @@ beside() {  # name, command...: starts it beside what follows; see awaited
         start=$(date +%s.%N)
         rc=0
         cpu_timed "$logs/$name.cpu" "$@" >"$logs/$name.log" 2>&1 </dev/null || rc=$?
-        echo "$(seconds_since "$start") $rc" >"$logs/$name.result"
+        echo "$(seconds_since "$start") $rc $(awk -v a="$began" -v b="$start" 'BEGIN { printf "%.1f", b - a }')" \
+            >"$logs/$name.result"
     ) &
     side_pid[$name]=$!
 }
 
 awaited() {  # name: waits for a part started by beside, prints its output
-    local name=$1 seconds rc
+    local name=$1 seconds rc from
     wait "${side_pid[$name]}" || true
     unset "side_pid[$name]"
     echo "--- $name (ran beside the others):"
     cat "$logs/$name.log"
-    read -r seconds rc <"$logs/$name.result" 2>/dev/null || { seconds=?; rc=lost; }
-    row "  $name" "$seconds" "$rc" "$(cat "$logs/$name.cpu" 2>/dev/null)"
+    read -r seconds rc from <"$logs/$name.result" 2>/dev/null || { seconds=?; rc=lost; from=; }
+    row "  $name" "$seconds" "$rc" "$(cat "$logs/$name.cpu" 2>/dev/null)" "$from"
 }
 
 # Interrupted, the parts still running beside end with it (with job control
@@ -111,8 +120,11 @@ awaited wine_template
 
 stage '2 beside the Wine suites: the native tree, its tests, the checks and the release'
 # The Wine suites spend most of their time waiting on Wine, the rest of this
-# stage compiling and fuzzing; none of them times what it runs.
-beside wine python3 tests/wine/run_tests.py --without test_console_deadline
+# stage compiling; none of them times what it runs. The suites run a program
+# after another, each start a chain of short turns on the CPU (the program,
+# Wine's server): at a higher priority than the compilers (when this runs as
+# root, as CI does), each turn comes at once, and the compilers take the rest.
+beside wine favoured python3 tests/wine/run_tests.py --without test_console_deadline
 # The release test builds three releases from scratch: it takes what CPU the
 # other parts leave, here and through stage 3, at the scheduler's idle
 # priority, so that it delays none of them (nor the timed runs of stage 3,
@@ -159,7 +171,7 @@ awaited fuzz
 awaited release
 
 echo
-echo "=== wall and CPU time of each part (load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "=== wall and CPU time of each part, and when it ran (load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%s\n' "${rows[@]}"
 printf '%-34s %7s s  %s\n' 'total' "$(seconds_since "$began")" "$([ $status = 0 ] && echo ok || echo FAILED)"
 exit $status
