@@ -10,13 +10,18 @@ its PATH, and with four changes git status does not show (edits hidden by
 skip-worktree in the licence and in the build script, one hidden by
 assume-unchanged, a file hidden by .git/info/exclude), each of which would
 change the package or break its build if it were built, packed or run. The
-two exes and the two zips must be the same bytes. The package is then
-read back: its one folder, the entries' order, times, attributes and
-storage, the text files' ASCII CR LF lines, SHA256SUMS against sha256sum
--c, the zip's .sha256 beside it, the version against the exes' version
-blocks and CHANGES.txt, and the third-party notices against the link maps
-of the release build. A checkout with uncommitted changes, or a version
-that CHANGES.txt does not open with, gives one line and no zip.
+second copy's release is the signed one (below): a third build from scratch
+would prove nothing the second does not. The two builds' exes must be the
+same bytes, and so must the two zips but for what signing changes: each
+signed exe is the built one with its signature appended (the header's
+checksum and signature entry aside), and SHA256SUMS differs in those two
+lines only. The unsigned package is then read back: its one folder, the
+entries' order, times, attributes and storage, the text files' ASCII CR LF
+lines, SHA256SUMS against sha256sum -c, the zip's .sha256 beside it, the
+version against the exes' version blocks and CHANGES.txt, and the
+third-party notices against the link maps of the release build. A checkout
+with uncommitted changes, or a version that CHANGES.txt does not open with,
+gives one line and no zip.
 
 Deploying: the scheduled task's command, as the packed task definition
 gives it (and README.txt shows it), runs through Wine's cmd with the released
@@ -25,20 +30,19 @@ C:\\Program Files\\Tallisk\\results; the same command unquoted fails and writes
 nothing. (icacls and schtasks only pretend under Wine: not run here.)
 
 Signing: a throw-away self-signed code-signing certificate made with
-openssl signs a release (--sign), time-stamped by a throw-away RFC 3161
-authority on 127.0.0.1; osslsigncode verifies both signatures and their
-time stamps with those certificates as the trusted roots, the signed exes
-pass the structural
-checks, and the signed tallisk-check.exe prints the sample machine's report
-under Wine. A missing file, a wrong password, an authority that does not
-answer and a failed signature each end with one line naming the cause and
-leave no zip, and every failure but the signature's comes before the build
-(the signature's is shown with a stand-in for the build that places the
-exes already built, and an authority that fails after its first answer);
-the password shows up in no
-output and no file, and in the environment of no program release.sh starts
-(each program on its PATH is wrapped to record its environment and its core
-dump limit), while osslsigncode runs with core dumps off.
+openssl signs the second copy's release (--sign), time-stamped by a
+throw-away RFC 3161 authority on 127.0.0.1; osslsigncode verifies both
+signatures and their time stamps with those certificates as the trusted
+roots, the signed exes pass the structural checks, and the signed
+tallisk-check.exe prints the sample machine's report under Wine. A missing
+file, a wrong password, an authority that does not answer and a failed
+signature each end with one line naming the cause and leave no zip, and
+every failure but the signature's comes before the build (the signature's
+is shown with a stand-in for the build that places the exes already built,
+and an authority that fails after its first answer); the password shows up
+in no output and no file, and in the environment of no program release.sh
+starts (each program on its PATH is wrapped to record its environment and
+its core dump limit), while osslsigncode runs with core dumps off.
 
     python3 tests/release/test_release.py    (scripts/test.sh runs it)
 
@@ -180,42 +184,61 @@ def version_strings(exe_bytes):
     return table
 
 
+def zip_entry_form(info):
+    """What the packer decides of an entry, its content aside."""
+    return (info.filename, info.date_time, info.compress_type, info.comment, info.extra, info.create_system,
+            info.create_version, info.extract_version, info.flag_bits, info.volume, info.internal_attr,
+            info.external_attr)
+
+
+def signing_fields_zeroed(exe):
+    """An exe with the two header fields Authenticode signing sets (the
+    checksum and the security entry, which points at the signature) zeroed,
+    and where that entry pointed (0 when unsigned)."""
+    pe = pe_image.pefile.PE(data=exe, fast_load=True)
+    security = pe.OPTIONAL_HEADER.DATA_DIRECTORY[pe_image.pefile.DIRECTORY_ENTRY['IMAGE_DIRECTORY_ENTRY_SECURITY']]
+    start = security.VirtualAddress
+    body = bytearray(exe)
+    for offset, length in ((pe.OPTIONAL_HEADER.get_field_absolute_offset('CheckSum'), 4),
+                           (security.get_field_absolute_offset('VirtualAddress'), 8)):
+        body[offset:offset + length] = bytes(length)
+    return bytes(body), start
+
+
+def sums_but_programs(sums):
+    """SHA256SUMS's lines but those of the exes, which signing changes."""
+    return [line for line in sums.decode('ascii').splitlines() if line.split('  ', 1)[1] not in PROGRAMS]
+
+
 class ReleaseTestCase(unittest.TestCase):
-    """Builds the two copies once for every test of the module."""
+    """Builds the two copies once for every test of the module, the second
+    signed."""
 
     copies = {}       # folder -> checkout path
-    zips = {}         # folder -> zip bytes of the unsigned release
-    dists = {}        # folder -> {file name in dist/: bytes} after the unsigned release
-    exes = {}         # folder -> {program: bytes}
+    zips = {}         # folder -> zip bytes (the second copy's signed)
+    dists = {}        # folder -> {file name in dist/: bytes}
+    exes = {}         # folder -> {program: bytes, as built}
     build_seconds = {}
+    signed_run = None  # the second copy's release.sh --sign
+
+    # Programs release.sh and the scripts it calls start by name, from the
+    # first to run (dirname) to the one the password is for.
+    RECORDED = ['dirname', 'git', 'openssl', 'dpkg-query', 'cmake', 'ninja', 'osslsigncode', 'sha256sum']
 
     @classmethod
     def setUpClass(cls):
         if ReleaseTestCase.copies:
             return
         shutil.rmtree(WORK, ignore_errors=True)
+        ReleaseTestCase.make_signing_keys()
         for index, (folder, tz, lc_all, umask) in enumerate(COPIES):
             checkout = WORK / folder / 'tallisk'
             copy_checkout(checkout)
-            settings = {}
-            if index == 1:
-                # The second copy meets what an earlier run and the caller's
-                # PATH could leave: a stale release build tree and another
-                # python3. Neither may change a byte of what it packs.
-                stale = checkout / 'build' / 'release' / 'win-i686'
-                stale.mkdir(parents=True)
-                (stale / 'build.ninja').write_text('this tree is stale\n')
-                (stale / 'CMakeCache.txt').write_text('CMAKE_CXX_FLAGS:STRING=-O0 -DSTALE\n')
-                impostor = WORK / 'impostor'
-                impostor.mkdir(exist_ok=True)
-                (impostor / 'python3').write_text('#!/bin/sh\necho "not Debian\'s python3" >&2; exit 1\n')
-                (impostor / 'python3').chmod(0o755)
-                settings['PATH'] = f'{impostor}:{os.environ["PATH"]}'
-                # And what a checkout can hide from git status: the package
-                # is the commit's, whatever the working tree holds.
-                hide_changes(checkout)
             began = time.monotonic()
-            result = run_release(checkout, env=release_env(tz, lc_all, **settings), umask=umask)
+            if index == 0:
+                result = run_release(checkout, env=release_env(tz, lc_all), umask=umask)
+            else:
+                result = ReleaseTestCase.run_signed_release_over_what_may_not_reach_it(checkout, tz, lc_all, umask)
             ReleaseTestCase.build_seconds[folder] = time.monotonic() - began
             if result.returncode != 0:
                 raise AssertionError(f'release.sh failed in {checkout} (rc {result.returncode}):\n'
@@ -226,6 +249,75 @@ class ReleaseTestCase(unittest.TestCase):
             ReleaseTestCase.dists[folder] = {p.name: p.read_bytes() for p in (checkout / 'dist').iterdir()}
             ReleaseTestCase.exes[folder] = {name: (checkout / RELEASE_BIN / name).read_bytes()
                                             for name in PROGRAMS}
+
+    @staticmethod
+    def make_signing_keys():
+        cls = ReleaseTestCase
+        cls.keys = WORK / 'keys'
+        cls.keys.mkdir(parents=True, exist_ok=True)
+        cls.password = 'pw-' + secrets.token_hex(12)
+        cls.cert = cls.keys / 'signer.pem'
+        cls.pfx = cls.keys / 'signer.pfx'
+        # The password reaches openssl through its environment, as a
+        # deploying organisation's would reach release.sh.
+        env = dict(os.environ, TEST_PFX_PASSWORD=cls.password)
+        self_signed_certificate(cls.keys / 'signer.key', cls.cert, '/CN=Tallisk Test Signing/O=Throw-away',
+                                'codeSigning')
+        subprocess.run(['openssl', 'pkcs12', '-export', '-inkey', str(cls.keys / 'signer.key'),
+                        '-in', str(cls.cert), '-out', str(cls.pfx), '-passout', 'env:TEST_PFX_PASSWORD'],
+                       check=True, capture_output=True, env=env, timeout=120)
+
+    @staticmethod
+    def run_signed_release_over_what_may_not_reach_it(checkout, tz, lc_all, umask):
+        """release.sh --sign in the second copy, time-stamped by a local
+        authority, with every program it starts by name recorded. The copy
+        meets what an earlier run and the caller's PATH could leave: a stale
+        release build tree and another python3. Neither may change a byte of
+        what it packs. And what a checkout can hide from git status: the
+        package is the commit's, whatever the working tree holds."""
+        cls = ReleaseTestCase
+        stale = checkout / 'build' / 'release' / 'win-i686'
+        stale.mkdir(parents=True)
+        (stale / 'build.ninja').write_text('this tree is stale\n')
+        (stale / 'CMakeCache.txt').write_text('CMAKE_CXX_FLAGS:STRING=-O0 -DSTALE\n')
+        impostor = WORK / 'impostor'
+        impostor.mkdir(exist_ok=True)
+        (impostor / 'python3').write_text('#!/bin/sh\necho "not Debian\'s python3" >&2; exit 1\n')
+        (impostor / 'python3').chmod(0o755)
+        hide_changes(checkout)
+        cls.authority = LocalTimeStampAuthority(WORK / 'authority')
+        cls.environment_log = WORK / 'environments.log'
+        cls.environment_log.unlink(missing_ok=True)
+        # The recording stand-ins come first, then the other python3.
+        path = f'{cls.recording_shims()}:{impostor}:{os.environ["PATH"]}'
+        with cls.authority:
+            cls.signed_run = run_release(checkout, '--sign', umask=umask, env=cls.signing_env(
+                tz=tz, lc_all=lc_all, TALLISK_TIMESTAMP_URL=cls.authority.url, PATH=path,
+                RELEASE_TEST_ENVIRONMENT_LOG=str(cls.environment_log)))
+        return cls.signed_run
+
+    @staticmethod
+    def recording_shims():
+        """A folder of stand-ins for RECORDED that each append their name,
+        core dump limit and environment to the log, then run the real one."""
+        shims = WORK / 'shims'
+        shutil.rmtree(shims, ignore_errors=True)
+        shims.mkdir(parents=True)
+        for name in ReleaseTestCase.RECORDED:
+            shim = shims / name
+            shim.write_text('#!/bin/sh\n'
+                            '{ printf \'== %s core=%s\\n\' "${0##*/}" "$(ulimit -c)"; '
+                            'tr \'\\0\' \'\\n\' </proc/$$/environ; } >>"$RELEASE_TEST_ENVIRONMENT_LOG"\n'
+                            'PATH=${PATH#*:} exec "${0##*/}" "$@"\n')
+            shim.chmod(0o755)
+        return shims
+
+    @staticmethod
+    def signing_env(tz='UTC', lc_all='C', **changes):
+        cls = ReleaseTestCase
+        settings = {'TALLISK_SIGN_PFX': str(cls.pfx), 'TALLISK_SIGN_PASSWORD': cls.password}
+        settings.update(changes)
+        return release_env(tz, lc_all, **{k: v for k, v in settings.items() if v is not None})
 
     def first(self):
         return self.copies[COPIES[0][0]]
@@ -246,10 +338,38 @@ class Reproducible(ReleaseTestCase):
         for name in PROGRAMS:
             with self.subTest(program=name):
                 self.assertEqual(sha256(self.exes[one][name]), sha256(self.exes[two][name]))
-        self.assertEqual(sha256(self.zips[one]), sha256(self.zips[two]))
+        # The second copy's zip is signed: the same entries, in the same
+        # order, with the same times, attributes and storage, and the same
+        # bytes but for the signatures and their checksums.
+        with zipfile.ZipFile(io.BytesIO(self.zips[one])) as unsigned, \
+                zipfile.ZipFile(io.BytesIO(self.zips[two])) as signed:
+            self.assertEqual(unsigned.comment, signed.comment)
+            self.assertEqual([zip_entry_form(i) for i in unsigned.infolist()],
+                             [zip_entry_form(i) for i in signed.infolist()])
+            for info in unsigned.infolist():
+                name = info.filename.removeprefix(f'{FOLDER}/')
+                with self.subTest(entry=info.filename):
+                    if name in PROGRAMS:
+                        self.assert_signed_form_of(signed.read(info.filename), unsigned.read(info.filename))
+                    elif name == 'SHA256SUMS':
+                        self.assertEqual(sums_but_programs(signed.read(info.filename)),
+                                         sums_but_programs(unsigned.read(info.filename)))
+                    else:
+                        self.assertEqual(signed.read(info.filename), unsigned.read(info.filename))
         for folder, _, _, _ in COPIES:
-            FIGURES.append(f'{ZIP_NAME} from "{folder}": sha256 {sha256(self.zips[folder])}, '
-                           f'built from scratch in {self.build_seconds[folder]:.0f} s')
+            FIGURES.append(f'{ZIP_NAME} from "{folder}": sha256 {sha256(self.zips[folder])}'
+                           f'{", signed" if folder == two else ""}, built from scratch in '
+                           f'{self.build_seconds[folder]:.0f} s')
+
+    def assert_signed_form_of(self, signed, unsigned):
+        """signed is unsigned with a signature appended, after at most the
+        seven zero bytes that align it, and the header's fields set to it."""
+        body, start = signing_fields_zeroed(signed)
+        plain, unsigned_start = signing_fields_zeroed(unsigned)
+        self.assertEqual(unsigned_start, 0)
+        self.assertEqual((start % 8, start - len(plain) in range(8)), (0, True), (start, len(plain)))
+        self.assertEqual(sha256(body[:len(plain)]), sha256(plain))
+        self.assertEqual(body[len(plain):start], bytes(start - len(plain)))
 
     def test_the_zips_exes_are_the_built_ones(self):
         folder = COPIES[0][0]
@@ -397,74 +517,20 @@ class Refusals(ReleaseTestCase):
 
 
 class Signing(ReleaseTestCase):
+    """The second copy's release, signed."""
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.keys = WORK / 'keys'
-        cls.keys.mkdir(parents=True, exist_ok=True)
-        cls.password = 'pw-' + secrets.token_hex(12)
-        cls.cert = cls.keys / 'signer.pem'
-        cls.pfx = cls.keys / 'signer.pfx'
-        # The password reaches openssl through its environment, as a
-        # deploying organisation's would reach release.sh.
-        env = dict(os.environ, TEST_PFX_PASSWORD=cls.password)
-        self_signed_certificate(cls.keys / 'signer.key', cls.cert, '/CN=Tallisk Test Signing/O=Throw-away',
-                                'codeSigning')
-        subprocess.run(['openssl', 'pkcs12', '-export', '-inkey', str(cls.keys / 'signer.key'),
-                        '-in', str(cls.cert), '-out', str(cls.pfx), '-passout', 'env:TEST_PFX_PASSWORD'],
-                       check=True, capture_output=True, env=env, timeout=120)
-
-        checkout = cls.copies[COPIES[0][0]]
-        cls.authority = LocalTimeStampAuthority(WORK / 'authority')
-        cls.environment_log = WORK / 'environments.log'
-        cls.environment_log.unlink(missing_ok=True)
-        with cls.authority:
-            cls.signed_run = run_release(checkout, '--sign', env=cls.signing_env(
-                TALLISK_TIMESTAMP_URL=cls.authority.url, PATH=f'{cls.recording_shims()}:{os.environ["PATH"]}',
-                RELEASE_TEST_ENVIRONMENT_LOG=str(cls.environment_log)))
-        cls.signed = {}
-        if cls.signed_run.returncode == 0:
-            with zipfile.ZipFile(checkout / 'dist' / ZIP_NAME) as package:
-                cls.signed = {name: package.read(f'{FOLDER}/{name}') for name in PROGRAMS + ['SHA256SUMS']}
-            cls.signed_dir = WORK / 'signed'
-            shutil.rmtree(cls.signed_dir, ignore_errors=True)
-            cls.signed_dir.mkdir()
-            for name in PROGRAMS:
-                (cls.signed_dir / name).write_bytes(cls.signed[name])
-
-    # Programs release.sh and the scripts it calls start by name, from the
-    # first to run (dirname) to the one the password is for.
-    RECORDED = ['dirname', 'git', 'openssl', 'dpkg-query', 'cmake', 'ninja', 'osslsigncode', 'sha256sum']
-
-    @classmethod
-    def recording_shims(cls):
-        """A folder of stand-ins for RECORDED that each append their name,
-        core dump limit and environment to the log, then run the real one."""
-        shims = WORK / 'shims'
-        shutil.rmtree(shims, ignore_errors=True)
-        shims.mkdir(parents=True)
-        for name in cls.RECORDED:
-            shim = shims / name
-            shim.write_text('#!/bin/sh\n'
-                            '{ printf \'== %s core=%s\\n\' "${0##*/}" "$(ulimit -c)"; '
-                            'tr \'\\0\' \'\\n\' </proc/$$/environ; } >>"$RELEASE_TEST_ENVIRONMENT_LOG"\n'
-                            'PATH=${PATH#*:} exec "${0##*/}" "$@"\n')
-            shim.chmod(0o755)
-        return shims
-
-    @classmethod
-    def signing_env(cls, **changes):
-        settings = {'TALLISK_SIGN_PFX': str(cls.pfx), 'TALLISK_SIGN_PASSWORD': cls.password}
-        settings.update(changes)
-        return release_env(**{k: v for k, v in settings.items() if v is not None})
-
-    def require_signed(self):
-        run = self.signed_run
-        self.assertEqual(run.returncode, 0, run.stdout.decode(errors='replace') + run.stderr.decode(errors='replace'))
+        with zipfile.ZipFile(io.BytesIO(cls.zips[COPIES[1][0]])) as package:
+            cls.signed = {name: package.read(f'{FOLDER}/{name}') for name in PROGRAMS + ['SHA256SUMS']}
+        cls.signed_dir = WORK / 'signed'
+        shutil.rmtree(cls.signed_dir, ignore_errors=True)
+        cls.signed_dir.mkdir()
+        for name in PROGRAMS:
+            (cls.signed_dir / name).write_bytes(cls.signed[name])
 
     def test_both_signatures_and_time_stamps_verify_against_the_certificates(self):
-        self.require_signed()
         # One query before the build proves the authority answers.
         self.assertEqual(self.authority.requests, 1 + len(PROGRAMS))
         for name in PROGRAMS:
@@ -484,13 +550,11 @@ class Signing(ReleaseTestCase):
                 self.assertNotEqual(untrusted.returncode, 0, untrusted.stdout)
 
     def test_checksums_are_of_the_signed_files(self):
-        self.require_signed()
         listed = dict(reversed(line.split('  ')) for line in self.signed['SHA256SUMS'].decode().splitlines())
         for name in PROGRAMS:
             self.assertEqual(listed[name], sha256(self.signed[name]))
 
     def test_signed_exes_pass_the_structural_checks(self):
-        self.require_signed()
         result = subprocess.run([sys.executable, str(REPO / 'tests' / 'release' / 'check_pe.py'),
                                  str(self.signed_dir / 'Tallisk.exe'), '--arch', 'i386'],
                                 capture_output=True, text=True, timeout=120)
@@ -500,7 +564,6 @@ class Signing(ReleaseTestCase):
         console.test_builds()
 
     def test_signed_console_checker_prints_its_report_under_wine(self):
-        self.require_signed()
         with WineSession('release', display=False) as session:
             sample = PlacedSample(session, 'release')
             try:
@@ -565,7 +628,6 @@ class Signing(ReleaseTestCase):
         self.assertNotIn(self.password.encode(), result.stdout + result.stderr)
 
     def test_no_program_started_inherits_the_password_and_none_can_dump_core(self):
-        self.require_signed()
         records = {}
         for block in self.environment_log.read_text().split('== ')[1:]:
             head, *environment = block.splitlines()
@@ -581,7 +643,6 @@ class Signing(ReleaseTestCase):
                                      [])
 
     def test_the_password_is_written_nowhere(self):
-        self.require_signed()
         self.assertNotIn(self.password.encode(), self.signed_run.stdout + self.signed_run.stderr)
         needle = self.password.encode()
         for checkout in self.copies.values():
