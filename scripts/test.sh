@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, in three stages:
+# Builds everything and runs every test, in two stages:
 #   1 build       the packages, then the two Windows build trees, and beside
 #                 them the Wine prefix the Wine suites start from
-#   2 beside      the Windows-side suites under Wine but the deadline suite
-#     Wine        (mostly waiting on Wine), and beside them: the native tree,
-#                 its unit tests (ctest) with the Python checks, the checks
-#                 of the built executables and the alert rules' promtool
-#                 tests; and, at the scheduler's idle priority through stage
-#                 3 too, the release test (the release built from scratch in
-#                 two copies compared byte for byte, and signed)
-#   3 alone       the deadline suite, which times its runs: nothing else runs
-#                 beside it but, at the idle priority that yields the CPU to
-#                 it, the release test, five bounded fuzz runs (ctest, side
-#                 by side) and a quick benchmark run
-# Then a table of each part's wall time, and the total. A part that runs
-# beside others writes its output to build/test-logs/<part>.log, which is
-# printed when the part has ended. Exits non-zero when any part failed.
+#   2 beside      the Windows-side suites under Wine, the deadline suite
+#     Wine        (which times its runs) in a Wine session of its own, both
+#                 at a higher priority than the rest; beside them: the
+#                 native tree, its unit tests (ctest) with the Python checks,
+#                 the checks of the built executables and the alert rules'
+#                 promtool tests; and at the scheduler's idle priority the
+#                 release test (the release built from scratch in two copies
+#                 compared byte for byte, the second signed), a quick
+#                 benchmark run and five bounded fuzz runs (ctest, side by
+#                 side)
+# Then a table of each part's wall and CPU time and when it ran, and the
+# total. A part that runs beside others writes its output to
+# build/test-logs/<part>.log, which is printed when the part has ended.
+# Exits non-zero when any part failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,8 +53,10 @@ row() {  # part, seconds, exit status, CPU seconds, seconds from the run's start
     [ "$3" = 0 ] || status=1
 }
 
-favoured() {  # command...: runs it at a higher priority, when that is allowed
-    if [ "$(id -u)" = 0 ]; then nice -n -5 "$@"; else "$@"; fi
+favoured() {  # niceness, command...: runs it at that (higher) priority, when allowed
+    local niceness=$1
+    shift
+    if [ "$(id -u)" = 0 ]; then nice -n "$niceness" "$@"; else "$@"; fi
 }
 
 stage() {  # title
@@ -118,18 +120,23 @@ beside wine_template python3 scripts/wine_session.py template
 part build_windows scripts/build.sh
 awaited wine_template
 
-stage '2 beside the Wine suites: the native tree, its tests, the checks and the release'
-# The Wine suites spend most of their time waiting on Wine, the rest of this
-# stage compiling; none of them times what it runs. The suites run a program
-# after another, each start a chain of short turns on the CPU (the program,
-# Wine's server): at a higher priority than the compilers (when this runs as
-# root, as CI does), each turn comes at once, and the compilers take the rest.
-beside wine favoured python3 tests/wine/run_tests.py --without test_console_deadline
-# The release test builds three releases from scratch: it takes what CPU the
-# other parts leave, here and through stage 3, at the scheduler's idle
-# priority, so that it delays none of them (nor the timed runs of stage 3,
-# which preempt it whenever they run).
+stage '2 beside the Wine suites: the native tree, its tests, the checks, the release and the benchmark'
+# The deadline suite times its runs; the other Wine suites time nothing but
+# run one program after another, each start a chain of short turns on the
+# CPU (the program, Wine's server). Both run at a higher priority than the
+# compilers (when this runs as root, as CI does), the deadline suite higher
+# still: their turns come at once, and the compilers take the rest. The
+# deadline suite runs its own Wine session, in a process of its own.
+beside wine_deadline favoured -10 python3 tests/wine/run_tests.py --only test_console_deadline --session deadline
+beside wine favoured -5 python3 tests/wine/run_tests.py --without test_console_deadline
+# The release test builds two releases from scratch, and the benchmark runs
+# the quick bench so that it cannot stop working unnoticed (a figure it
+# cannot measure, or a leak, fails the run; a timing or size that misses its
+# goal is only printed as missed). Both take only the CPU the other parts
+# leave, at the scheduler's idle priority: the benchmark's figures here are
+# a busy machine's (it prints the load), bench.sh alone gives the true ones.
 beside release chrt --idle 0 python3 tests/release/test_release.py
+beside bench chrt --idle 0 scripts/bench.sh --quick
 part build_native scripts/build.sh native
 beside ctest ctest --test-dir build/native --output-on-failure --parallel 3 --exclude-regex '^fuzz[.]'
 # Names a Python test script uses but never defines fail only when that line
@@ -152,22 +159,14 @@ part check_tests python3 -m unittest discover -s tests/release -p 'test_check_*.
 part alert_rules python3 -m unittest discover -s tests/alerts -p 'test_*.py'
 part bench_tests python3 -m unittest discover -s tests/wine/bench -p 'test_*.py'
 awaited ctest
-awaited wine
-
-stage '3 alone: what times its runs'
-# The five bounded fuzz runs keep their 20 seconds each, side by side, where
-# the CPU is freest: like the release test, they take only what the timed
-# runs leave.
+# The five bounded fuzz runs keep their 20 seconds each, side by side, at
+# idle priority too (after the unit tests: two ctest runs in one tree would
+# share its logs).
 beside fuzz chrt --idle 0 ctest --test-dir build/native --output-on-failure --parallel 5 --tests-regex '^fuzz[.]'
-# The benchmark, so that it cannot stop working unnoticed: a figure it cannot
-# measure, or a leak, fails the run; a timing or size that misses its goal is
-# only printed as missed. It too runs at idle priority, beside the deadline
-# suite, so its figures here are those of a busy machine (it prints the
-# load); bench.sh alone gives the true ones.
-beside bench chrt --idle 0 scripts/bench.sh --quick
-part wine_deadline python3 tests/wine/run_tests.py --only test_console_deadline
-awaited bench
 awaited fuzz
+awaited wine_deadline
+awaited wine
+awaited bench
 awaited release
 
 echo

@@ -562,6 +562,9 @@ class WineSession:
 
 _shared = None
 _shared_guard = threading.Lock()
+# The shared session's name, and so its prefix and lock below build/wine:
+# processes that run suites at the same time each need one of their own.
+_shared_name = 'tests'
 
 
 def _stop_shared():
@@ -579,12 +582,21 @@ def started_shared_session():
     return _shared
 
 
+def name_shared_session(name):
+    """Names the shared session before it starts (see _shared_name)."""
+    global _shared_name
+    with _shared_guard:
+        if _shared is not None and _shared.name != name:
+            raise WineError(f'the shared session has started as "{_shared.name}"')
+        _shared_name = name
+
+
 def shared_session():
     """The one started session of this Python process, stopped at exit."""
     global _shared
     with _shared_guard:
         if _shared is None:
-            session = WineSession('tests', display=True)
+            session = WineSession(_shared_name, display=True)
             session.start()
             _shared = session
             atexit.register(_stop_shared)

@@ -2,12 +2,13 @@
 """Runs every tests/wine/test_*.py in this one Python process, so that all of
 them share one Wine session (one prefix, one warm wineserver, one Xvfb).
 
-    run_tests.py [--only SUITE]... [--without SUITE]...
+    run_tests.py [--only SUITE]... [--without SUITE]... [--session NAME]
 
 SUITE is a module name such as test_console_deadline: --only runs just
 those suites, --without all but those (scripts/test.sh runs the deadline
-suite on its own, so that no other work loads the machine while it times
-its runs).
+suite in a process of its own, at a higher priority than the other work, as
+it times its runs). NAME names the Wine session (its prefix, build/wine/NAME;
+"tests" unless given): runs at the same time need a session each.
 
 Prints unittest's verbose report, the suites' and the slowest tests' wall
 times (where the run's time goes), then a last line "N passed, N failed"
@@ -79,11 +80,13 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--only', action='append', default=[], metavar='SUITE')
     parser.add_argument('--without', action='append', default=[], metavar='SUITE')
+    parser.add_argument('--session', default='tests', metavar='NAME')
     args = parser.parse_args(argv)
     known = {path.stem for path in HERE.glob('test_*.py')}
     unknown = sorted(set(args.only + args.without) - known)
     if unknown:
         parser.error(f'no such suite: {", ".join(unknown)}')
+    wine_session.name_shared_session(args.session)
     began = time.monotonic()
     suite = chosen(unittest.defaultTestLoader.discover(str(HERE), pattern='test_*.py', top_level_dir=str(HERE)),
                    set(args.only), set(args.without))
