@@ -1,8 +1,11 @@
 """The Python side of dialog_driver.exe, shared by the dialog suites.
 
 - Driver runs one driver command in the Wine session and returns its JSON;
-  a run that does not end with the driver's ok line is a failure, whatever
-  its exit status (a crash under Wine may still end with status 0).
+  a command that does not end with the driver's ok line is a failure. Its
+  commands go to one dialog_driver --serve per session and program, a line
+  each (a program start under Wine costs a tenth of a second, and the suites
+  send hundreds); one that has ended, as a restarted Wine server ends it,
+  is started again.
 - RunningProgram starts a GUI program, waits for its dialog and makes sure
   the process is gone afterwards.
 - Holder keeps the clipboard open from another process until released.
@@ -12,8 +15,12 @@
 import json
 import re
 import subprocess
+import tempfile
 import time
+import weakref
 from pathlib import Path
+
+from wine_session import split_wine_output
 
 import waits
 
@@ -49,6 +56,67 @@ def parse_output(result, context):
     return lines[:-2], json.loads(lines[-2]), lines[-1] == OK_LINE
 
 
+class _ServingDriver:
+    """One dialog_driver --serve: a command line in, its lines out."""
+
+    def __init__(self, session, exe):
+        self.session = session
+        self.exe = exe
+        self.process = None
+        self.errors = None
+
+    def _running(self):
+        if self.process is not None and self.process.poll() is None:
+            return self.process
+        self._end()
+        self.errors = tempfile.TemporaryFile(dir=self.session.root)
+        self.process = self.session.popen(self.exe, '--serve', stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                          stderr=self.errors, bufsize=0)
+        return self.process
+
+    def _end(self):
+        if self.process is not None:
+            waits.end(self.process)
+            self.process = None
+        if self.errors is not None:
+            self.errors.close()
+            self.errors = None
+
+    def _what_it_printed(self):
+        self.errors.seek(0)
+        stderr, wine_log = split_wine_output(self.errors.read())
+        return f'--- standard error ---\n{stderr.decode(errors="replace")}--- Wine ---\n' \
+               f'{wine_log.decode(errors="replace")}'
+
+    def ask(self, arguments, timeout, context):
+        """The command's output lines, up to its status line."""
+        if any('\t' in argument or '\n' in argument for argument in arguments):
+            raise ValueError(f'dialog_driver {context}: an argument holds a tab or a line end')
+        process = self._running()
+        try:
+            process.stdin.write('\t'.join(arguments).encode() + b'\n')
+            lines = []
+            while not lines or lines[-1] not in (OK_LINE, FAILED_LINE):
+                line = waits.read_line(process.stdout.fileno(), timeout, f'dialog_driver {context} to answer')
+                if not line.endswith(b'\n'):
+                    raise AssertionError(f'dialog_driver {context}: the driver ended (status {process.wait(30)}) '
+                                         f'after {b"".join(lines) + line!r}\n{self._what_it_printed()}')
+                lines.append(line[:-1])
+            return lines
+        except BaseException:
+            # What it was doing is unknown: the next command starts afresh.
+            self._end()
+            raise
+
+
+# {session: {exe: _ServingDriver}}
+_SERVING = weakref.WeakKeyDictionary()
+
+
+def _serving(session, exe):
+    return _SERVING.setdefault(session, {}).setdefault(exe, _ServingDriver(session, exe))
+
+
 class Driver:
     def __init__(self, session, exe, caption=CAPTION, timeout_ms=WAIT_MS):
         self.session = session
@@ -61,14 +129,12 @@ class Driver:
 
     def attempt(self, command, *args):
         """(ok, document) of one command; a failed command is not raised."""
-        result = self.session.run(self.exe, *self.arguments(command, *args),
-                                  timeout=self.timeout_ms / 1000 * 3 + 30)
         context = ' '.join([command, *map(str, args)])
-        _, document, ok = parse_output(result, context)
-        if ok != (result.returncode == 0):
-            raise AssertionError(f'dialog_driver {context}: status line and exit status disagree:\n'
-                                 + result.transcript())
-        return ok, document
+        lines = _serving(self.session, self.exe).ask(self.arguments(command, *args),
+                                                     self.timeout_ms / 1000 * 3 + 30, context)
+        if len(lines) < 2:
+            raise AssertionError(f'dialog_driver {context}: a status line without a result: {lines!r}')
+        return lines[-1] == OK_LINE, json.loads(lines[-2])
 
     def __call__(self, command, *args):
         ok, document = self.attempt(command, *args)

@@ -1,16 +1,24 @@
 // dialog_driver: remote control of a running dialog for the tests.
 //
 //   dialog_driver [--caption TEXT] [--timeout MS] COMMAND [ARGS...]
+//   dialog_driver --serve
 //
 // Prints one line of JSON with the command's result, then a status line,
 // "dialog_driver: ok" or "dialog_driver: failed". A caller must require the
 // ok line: under Wine a crashed program can still end with status 0.
+// With --serve it reads command lines from standard input instead, one per
+// line, the arguments (UTF-8) separated by tabs, and answers each so, until
+// the input ends: a suite that sends hundreds of commands starts one
+// program under Wine instead of hundreds.
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "commands.h"
 #include "json.h"
@@ -53,14 +61,86 @@ void Write(const std::string& text) {
     std::fflush(stdout);
 }
 
+constexpr int kUsageStatus = 2;
+
 int Usage() {
-    std::string text = "usage: dialog_driver [--caption TEXT] [--timeout MS] COMMAND [ARGS...]\n";
+    std::string text = "usage: dialog_driver [--caption TEXT] [--timeout MS] COMMAND [ARGS...] | --serve\n";
     for (const Command& command : kCommands) {
         const std::wstring usage = command.usage;
         text += "  " + std::string(usage.begin(), usage.end()) + "\n";
     }
     std::fputs(text.c_str(), stderr);
-    return 2;
+    return kUsageStatus;
+}
+
+// Runs one command line (the arguments after the program's name): its
+// result and status line on standard output, and its exit status.
+int RunCommandLine(const Arguments& line) {
+    Options options;
+    std::size_t next = 0;
+    for (; next + 1 < line.size() && line[next].rfind(L"--", 0) == 0; next += 2) {
+        if (line[next] == L"--caption") {
+            options.caption = line[next + 1];
+        } else if (line[next] == L"--timeout") {
+            options.timeoutMs = static_cast<DWORD>(std::wcstoul(line[next + 1].c_str(), nullptr, 10));
+        } else {
+            return Usage();
+        }
+    }
+    if (next >= line.size()) return Usage();
+
+    for (const Command& command : kCommands) {
+        if (command.name != line[next]) continue;
+        const Arguments args(line.begin() + static_cast<std::ptrdiff_t>(next) + 1, line.end());
+        if (static_cast<int>(args.size()) < command.minArgs) return Usage();
+        try {
+            Write(command.run(options, args) + "\n");
+            Write("dialog_driver: ok\n");
+            return 0;
+        } catch (const DriverError& error) {
+            Write(JsonObject().Text("error", error.message()).str() + "\n");
+        } catch (const std::exception& error) {
+            const std::string what = error.what();
+            Write(JsonObject().Text("error", std::wstring(what.begin(), what.end())).str() + "\n");
+        }
+        Write("dialog_driver: failed\n");
+        return 1;
+    }
+    return Usage();
+}
+
+std::wstring FromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
+    return wide;
+}
+
+// Answers command lines from standard input until it ends.
+int Serve() {
+    std::string line;
+    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+        if (c != '\n') {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        Arguments arguments;
+        std::size_t from = 0;
+        for (std::size_t tab = line.find('\t'); ; tab = line.find('\t', from)) {
+            arguments.push_back(FromUtf8(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from)));
+            if (tab == std::string::npos) break;
+            from = tab + 1;
+        }
+        line.clear();
+        // A line that is no command still gets its answer, so that the
+        // caller's reading stays in step.
+        if (RunCommandLine(arguments) == kUsageStatus) {
+            Write(JsonObject().Text("error", L"not a command line").str() + "\n");
+            Write("dialog_driver: failed\n");
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -94,37 +174,7 @@ int wmain(int argc, wchar_t* argv[]) {
     using namespace driver;
     // Exactly the bytes written: no LF to CR LF translation.
     _setmode(_fileno(stdout), _O_BINARY);
-
-    Options options;
-    int next = 1;
-    for (; next + 1 < argc && argv[next][0] == L'-' && argv[next][1] == L'-'; next += 2) {
-        const std::wstring option = argv[next];
-        if (option == L"--caption") {
-            options.caption = argv[next + 1];
-        } else if (option == L"--timeout") {
-            options.timeoutMs = static_cast<DWORD>(std::wcstoul(argv[next + 1], nullptr, 10));
-        } else {
-            return Usage();
-        }
-    }
-    if (next >= argc) return Usage();
-
-    for (const Command& command : kCommands) {
-        if (command.name != std::wstring(argv[next])) continue;
-        const Arguments args(argv + next + 1, argv + argc);
-        if (static_cast<int>(args.size()) < command.minArgs) return Usage();
-        try {
-            Write(command.run(options, args) + "\n");
-            Write("dialog_driver: ok\n");
-            return 0;
-        } catch (const DriverError& error) {
-            Write(JsonObject().Text("error", error.message()).str() + "\n");
-        } catch (const std::exception& error) {
-            const std::string what = error.what();
-            Write(JsonObject().Text("error", std::wstring(what.begin(), what.end())).str() + "\n");
-        }
-        Write("dialog_driver: failed\n");
-        return 1;
-    }
-    return Usage();
+    _setmode(_fileno(stdin), _O_BINARY);
+    if (argc == 2 && std::wstring(argv[1]) == L"--serve") return Serve();
+    return RunCommandLine(Arguments(argv + 1, argv + argc));
 }
