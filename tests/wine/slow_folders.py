@@ -12,11 +12,9 @@ system:
 Each NAME is a folder in the root of the mount holding one slow entry,
 NAME/entry (SlowFolders.path(NAME)): a folder, or with KIND "file" a file,
 or with KIND "missing" a name that is not there (left out of the listing).
-With KIND "rename", NAME is instead a folder that takes new files at once
-and keeps them in memory, where only a rename waits SECONDS (a file server
-that is slow to confirm one). Nothing else can be written. (Wine renames in
-its server process, which such a rename holds for every program of the
-session: their waits and clocks stand still with it.)
+Nothing can be written. (A slow rename cannot be stood in for here: Wine
+renames in its server process, which a rename held here would hold for
+every program of the session.)
 Every lookup of the entry or of its attributes waits SECONDS first ("never":
 until the file system is taken down, which fails the lookup); everything
 else answers at once. Each slow entry has a folder of its own because the
@@ -44,9 +42,9 @@ import waits  # noqa: E402
 
 DEBIAN_PYTHON = '/usr/bin/python3'
 NEVER = 'never'
-FOLDER, FILE, MISSING, RENAME = 'folder', 'file', 'missing', 'rename'
+FOLDER, FILE, MISSING = 'folder', 'file', 'missing'
 ENTRY = 'entry'
-KINDS = (FOLDER, FILE, MISSING, RENAME)
+KINDS = (FOLDER, FILE, MISSING)
 RELEASE_HUNG = '.release-hung'
 HANG_AGAIN = '.hang-again'
 
@@ -79,22 +77,6 @@ def _serve(mountpoint, log_path, delays):
         FILE: {**common, 'st_mode': stat.S_IFREG | 0o644, 'st_nlink': 1, 'st_size': 0},
     }
 
-    # The files of the RENAME folders, in memory: {path: bytearray}.
-    files = {}
-    files_lock = threading.Lock()
-
-    def writable(path):
-        """The RENAME folder's name, when path is a file in one."""
-        parts = path.strip('/').split('/')
-        if len(parts) == 2 and parts[0] in delays and delays[parts[0]][1] == RENAME:
-            return parts[0]
-        return None
-
-    def stored(path):
-        if writable(path) is None or path not in files:
-            raise FuseOSError(errno.ENOENT)
-        return files[path]
-
     class Slow(Operations):
         def getattr(self, path, fh=None):
             if path == '/' + RELEASE_HUNG:
@@ -106,9 +88,6 @@ def _serve(mountpoint, log_path, delays):
             parts = path.strip('/').split('/') if path != '/' else []
             if not parts or (len(parts) == 1 and parts[0] in delays):
                 return attributes[FOLDER]
-            if writable(path):
-                with files_lock:
-                    return {**attributes[FILE], 'st_size': len(stored(path))}
             if len(parts) == 2 and parts[0] in delays and parts[1] == ENTRY:
                 waited(parts[0])
                 kind = delays[parts[0]][1]
@@ -120,57 +99,9 @@ def _serve(mountpoint, log_path, delays):
             if path == '/':
                 return ['.', '..', *delays]
             name = path.strip('/')
-            if name in delays and delays[name][1] == RENAME:
-                with files_lock:
-                    return ['.', '..'] + [each.rsplit('/', 1)[1] for each in files if writable(each) == name]
             if name in delays:
                 return ['.', '..'] + ([] if delays[name][1] == MISSING else [ENTRY])
             raise FuseOSError(errno.ENOENT)
-
-        # A RENAME folder takes files at once; only a rename inside it waits.
-        def create(self, path, mode, fi=None):
-            if writable(path) is None:
-                raise FuseOSError(errno.EROFS)
-            with files_lock:
-                files[path] = bytearray()
-            return 0
-
-        def open(self, path, flags):
-            with files_lock:
-                stored(path)
-            return 0
-
-        def read(self, path, size, offset, fh):
-            with files_lock:
-                return bytes(stored(path)[offset:offset + size])
-
-        def write(self, path, data, offset, fh):
-            with files_lock:
-                stored(path)[offset:offset + len(data)] = data
-            return len(data)
-
-        def truncate(self, path, length, fh=None):
-            with files_lock:
-                del stored(path)[length:]
-
-        def unlink(self, path):
-            with files_lock:
-                stored(path)
-                del files[path]
-
-        def rename(self, old, new):
-            name = writable(old)
-            if name is None or writable(new) != name:
-                raise FuseOSError(errno.EROFS)
-            waited(name)
-            with files_lock:
-                files[new] = files.pop(old)
-
-        def chmod(self, path, mode):
-            return 0
-
-        def utimens(self, path, times=None):
-            return 0
 
     FUSE(Slow(), mountpoint, foreground=True, nothreads=False, attr_timeout=0, entry_timeout=0,
          negative_timeout=0)

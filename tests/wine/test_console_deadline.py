@@ -14,9 +14,9 @@ release exe keeps the deadline too. The deadline covers the report file:
 --output on the share that never answers ends about 0.3 s past the deadline
 with status 3 and one line saying so (the file's helper left waiting), a
 rename still waiting at the deadline is told as one that may yet replace the
-file (in a build of tallisk-check whose renames wait), what a run says of a
-file on a share whose renames are slow is true and the file whole, and a
-relative --output name is the caller's folder's, not the helper's.
+file (in a build of tallisk-check whose renames wait: see
+console/slow_renames.cpp for why not on the stand-in share), and a relative
+--output name is the caller's folder's, not the helper's.
 
 Times are asserted with wide margins: the machine may be loaded, and the
 point is that a run ends near its deadline, never when the lookup would.
@@ -66,8 +66,6 @@ SLOW_ENTRIES = {
     'slow2': 0.4,
     'slow3': '0.3:missing',
     'slow4': 0.2,
-    # A folder that takes files at once, but confirms a rename only after 3 s.
-    'renames': '3:rename',
 }
 
 # Beyond the deadline: the time Wine takes to start the program before its
@@ -287,31 +285,6 @@ class ConsoleDeadline(unittest.TestCase):
         waits.until(lambda: sorted(path.name for path in folder.iterdir()) == ['report.txt'], 30,
                     'the rename to finish')
         self.assertTrue(report.read_bytes().startswith(b'TALLISK OK - 1 release checked, no problem found | '))
-
-    def test_on_a_share_whose_renames_are_slow_what_the_run_says_of_the_file_is_true(self):
-        self.record(self.here(), self.here(), self.here(), self.here())
-        folder = self.slow.mountpoint / 'renames'
-        report = folder / 'report.txt'
-        report.write_bytes(b'the last report\r\n')
-        target = self.session.winpath(report)
-        out, err, status, _ = self.piped('--timeout', '2', '--format', 'nagios', '--output', target, 'V8.6')
-        new_report = b'TALLISK OK - 1 release checked, no problem found | '
-        # Wine renames in its server, which the share holds for its 3 s, the
-        # run's clock and waits with it: whether the run, let go, finds the
-        # rename finished is a race. Either way, what it says must be true.
-        if status == 0:
-            self.assertEqual((out, err), (b'', b''))
-            self.assertTrue(report.read_bytes().startswith(new_report))
-        else:
-            words = (f'could not write "{target}" within the deadline (2 s); the file may have been replaced by a '
-                     'rename the file server had not finished').encode()
-            self.assertEqual((out, err, status),
-                             (b'TALLISK UNKNOWN - ' + words + b'\n', b'tallisk-check: ' + words + b'\r\n', 3))
-        # Once the server has finished, the file is the new report, whole,
-        # and nothing is left beside it.
-        waits.until(lambda: sorted(path.name for path in folder.iterdir()) == ['report.txt'], 30,
-                    'the rename to finish')
-        self.assertTrue(report.read_bytes().startswith(new_report))
 
     def test_a_relative_output_name_is_the_callers_folder(self):
         self.record(self.here(), self.here(), self.here(), self.here())
