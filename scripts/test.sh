@@ -25,7 +25,8 @@ status=0
 rows=()
 declare -A side_pid=()
 
-seconds_since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+seconds_since() { seconds_between "$1" "$(date +%s.%N)"; }
 
 # Runs a command in a subshell that then writes the CPU time it and every
 # process it waited for spent (user and system) to the file named first:
@@ -71,7 +72,7 @@ part() {  # name, command...: runs in the foreground
     echo "--- $name"
     cpu_timed "$logs/$name.cpu" "$@" || rc=$?
     row "  $name" "$(seconds_since "$start")" $rc "$(cat "$logs/$name.cpu" 2>/dev/null)" \
-        "$(awk -v a="$began" -v b="$start" 'BEGIN { printf "%.1f", b - a }')"
+        "$(seconds_between "$began" "$start")"
 }
 
 beside() {  # name, command...: starts it beside what follows; see awaited
@@ -82,7 +83,7 @@ beside() {  # name, command...: starts it beside what follows; see awaited
         start=$(date +%s.%N)
         rc=0
         cpu_timed "$logs/$name.cpu" "$@" >"$logs/$name.log" 2>&1 </dev/null || rc=$?
-        echo "$(seconds_since "$start") $rc $(awk -v a="$began" -v b="$start" 'BEGIN { printf "%.1f", b - a }')" \
+        echo "$(seconds_since "$start") $rc $(seconds_between "$began" "$start")" \
             >"$logs/$name.result"
     ) &
     side_pid[$name]=$!
