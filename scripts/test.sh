@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, in two stages:
 #   1 build       the packages, then the two Windows build trees, and beside
-#                 them the Wine prefix the Wine suites start from
+#                 them the Wine prefix the Wine suites start from and, at the
+#                 scheduler's idle priority through stage 2 too, the release
+#                 test (the release built from scratch in two copies compared
+#                 byte for byte, the second signed)
 #   2 beside      the Windows-side suites under Wine, the deadline suite
 #     Wine        (which times its runs) in a Wine session of its own, both
 #                 at a higher priority than the rest; beside them: the
 #                 native tree, its unit tests (ctest) with the Python checks,
 #                 the checks of the built executables and the alert rules'
-#                 promtool tests; and at the scheduler's idle priority the
-#                 release test (the release built from scratch in two copies
-#                 compared byte for byte, the second signed), a quick
-#                 benchmark run and five bounded fuzz runs (ctest, side by
-#                 side)
+#                 promtool tests; and at idle priority a quick benchmark run
+#                 and five bounded fuzz runs (ctest, side by side)
 # Then a table of each part's wall and CPU time and when it ran, and the
 # total. A part that runs beside others writes its output to
 # build/test-logs/<part>.log, which is printed when the part has ended.
@@ -118,10 +118,14 @@ part install-deps scripts/install-deps.sh test
 # Booting the Wine prefix the suites copy needs nothing built, and spends
 # much of its time waiting on Wine: it runs beside the build.
 beside wine_template python3 scripts/wine_session.py template
+# The release test builds two releases from scratch in copies of its own,
+# needing nothing built here: from now to the end it takes only the CPU the
+# other parts leave, at the scheduler's idle priority.
+beside release chrt --idle 0 python3 tests/release/test_release.py
 part build_windows scripts/build.sh
 awaited wine_template
 
-stage '2 beside the Wine suites: the native tree, its tests, the checks, the release and the benchmark'
+stage '2 beside the Wine suites: the native tree, its tests, the checks and the benchmark'
 # The deadline suite times its runs; the other Wine suites time nothing but
 # run one program after another, each start a chain of short turns on the
 # CPU (the program, Wine's server). Both run at a higher priority than the
@@ -130,13 +134,12 @@ stage '2 beside the Wine suites: the native tree, its tests, the checks, the rel
 # deadline suite runs its own Wine session, in a process of its own.
 beside wine_deadline favoured -10 python3 tests/wine/run_tests.py --only test_console_deadline --session deadline
 beside wine favoured -5 python3 tests/wine/run_tests.py --without test_console_deadline
-# The release test builds two releases from scratch, and the benchmark runs
-# the quick bench so that it cannot stop working unnoticed (a figure it
-# cannot measure, or a leak, fails the run; a timing or size that misses its
-# goal is only printed as missed). Both take only the CPU the other parts
-# leave, at the scheduler's idle priority: the benchmark's figures here are
-# a busy machine's (it prints the load), bench.sh alone gives the true ones.
-beside release chrt --idle 0 python3 tests/release/test_release.py
+# The quick benchmark runs so that it cannot stop working unnoticed (a
+# figure it cannot measure, or a leak, fails the run; a timing or size that
+# misses its goal is only printed as missed). Like the release test, it
+# takes only the CPU the other parts leave, at idle priority: its figures
+# here are a busy machine's (it prints the load), bench.sh alone gives the
+# true ones.
 beside bench chrt --idle 0 scripts/bench.sh --quick
 part build_native scripts/build.sh native
 beside ctest ctest --test-dir build/native --output-on-failure --parallel 3 --exclude-regex '^fuzz[.]'
