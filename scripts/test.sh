@@ -2,7 +2,7 @@
 # Builds everything and runs every test, in two stages:
 #   1 build       the packages, then the two Windows build trees, and beside
 #                 them the Wine prefix the Wine suites start from and, at the
-#                 scheduler's idle priority through stage 2 too, the release
+#                 lowest priority (nice 19) through stage 2 too, the release
 #                 test (the release built from scratch in two copies compared
 #                 byte for byte, the second signed)
 #   2 beside      the Windows-side suites under Wine, the deadline suite
@@ -10,8 +10,9 @@
 #                 at a higher priority than the rest; beside them: the
 #                 native tree, its unit tests (ctest) with the Python checks,
 #                 the checks of the built executables and the alert rules'
-#                 promtool tests; and at idle priority a quick benchmark run
-#                 and five bounded fuzz runs (ctest, side by side)
+#                 promtool tests; and at the scheduler's idle priority a
+#                 quick benchmark run and five bounded fuzz runs (ctest, side
+#                 by side)
 # Then a table of each part's wall and CPU time and when it ran, and the
 # total. A part that runs beside others writes its output to
 # build/test-logs/<part>.log, which is printed when the part has ended.
@@ -119,9 +120,11 @@ part install-deps scripts/install-deps.sh test
 # much of its time waiting on Wine: it runs beside the build.
 beside wine_template python3 scripts/wine_session.py template
 # The release test builds two releases from scratch in copies of its own,
-# needing nothing built here: from now to the end it takes only the CPU the
-# other parts leave, at the scheduler's idle priority.
-beside release chrt --idle 0 python3 tests/release/test_release.py
+# needing nothing built here: from now to the end it takes the CPU the other
+# parts leave, at the lowest ordinary priority (nice 19), and so still ahead
+# of the benchmark and the fuzz runs at idle priority, since it is the part
+# that ends last.
+beside release nice -n 19 python3 tests/release/test_release.py
 part build_windows scripts/build.sh
 awaited wine_template
 
@@ -136,10 +139,9 @@ beside wine_deadline favoured -10 python3 tests/wine/run_tests.py --only test_co
 beside wine favoured -5 python3 tests/wine/run_tests.py --without test_console_deadline
 # The quick benchmark runs so that it cannot stop working unnoticed (a
 # figure it cannot measure, or a leak, fails the run; a timing or size that
-# misses its goal is only printed as missed). Like the release test, it
-# takes only the CPU the other parts leave, at idle priority: its figures
-# here are a busy machine's (it prints the load), bench.sh alone gives the
-# true ones.
+# misses its goal is only printed as missed). It takes only the CPU the
+# other parts leave, at the scheduler's idle priority: its figures here are
+# a busy machine's (it prints the load), bench.sh alone gives the true ones.
 beside bench chrt --idle 0 scripts/bench.sh --quick
 part build_native scripts/build.sh native
 beside ctest ctest --test-dir build/native --output-on-failure --parallel 3 --exclude-regex '^fuzz[.]'
