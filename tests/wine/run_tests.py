@@ -80,13 +80,14 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--only', action='append', default=[], metavar='SUITE')
     parser.add_argument('--without', action='append', default=[], metavar='SUITE')
-    parser.add_argument('--session', default='tests', metavar='NAME')
+    parser.add_argument('--session', metavar='NAME')
     args = parser.parse_args(argv)
     known = {path.stem for path in HERE.glob('test_*.py')}
     unknown = sorted(set(args.only + args.without) - known)
     if unknown:
         parser.error(f'no such suite: {", ".join(unknown)}')
-    wine_session.name_shared_session(args.session)
+    if args.session:
+        wine_session.name_shared_session(args.session)
     began = time.monotonic()
     suite = chosen(unittest.defaultTestLoader.discover(str(HERE), pattern='test_*.py', top_level_dir=str(HERE)),
                    set(args.only), set(args.without))

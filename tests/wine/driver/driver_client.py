@@ -46,14 +46,29 @@ class DriverFailed(AssertionError):
     """The driver ran but could not do what it was asked."""
 
 
+def parse_lines(lines, context, transcript):
+    """(progress lines, JSON document, ok) of a driver command's output
+    lines; transcript() says what happened when they are not a result and a
+    status line."""
+    if len(lines) < 2 or lines[-1] not in (OK_LINE, FAILED_LINE):
+        raise AssertionError(f'dialog_driver {context} gave no result and status line:\n' + transcript())
+    return lines[:-2], json.loads(lines[-2]), lines[-1] == OK_LINE
+
+
 def parse_output(result, context):
-    """(progress lines, JSON document, ok) of a finished driver run (a WineRun)."""
+    """parse_lines of a finished driver run (a WineRun)."""
     lines = result.stdout.split(b'\n')
     if lines and lines[-1] == b'':
         lines.pop()
-    if len(lines) < 2 or lines[-1] not in (OK_LINE, FAILED_LINE):
-        raise AssertionError(f'dialog_driver {context} ended without its status line:\n' + result.transcript())
-    return lines[:-2], json.loads(lines[-2]), lines[-1] == OK_LINE
+    return parse_lines(lines, context, result.transcript)
+
+
+def document_of(document, ok, context):
+    """The document of a command that did what it was asked (ok); DriverFailed
+    with the driver's error otherwise."""
+    if not ok:
+        raise DriverFailed(f'dialog_driver {context}: {document.get("error")}')
+    return document
 
 
 class _ServingDriver:
@@ -132,15 +147,12 @@ class Driver:
         context = ' '.join([command, *map(str, args)])
         lines = _serving(self.session, self.exe).ask(self.arguments(command, *args),
                                                      self.timeout_ms / 1000 * 3 + 30, context)
-        if len(lines) < 2:
-            raise AssertionError(f'dialog_driver {context}: a status line without a result: {lines!r}')
-        return lines[-1] == OK_LINE, json.loads(lines[-2])
+        _, document, ok = parse_lines(lines, context, lambda: repr(lines))
+        return ok, document
 
     def __call__(self, command, *args):
         ok, document = self.attempt(command, *args)
-        if not ok:
-            raise DriverFailed(f'dialog_driver {command} {" ".join(map(str, args))}: {document.get("error")}')
-        return document
+        return document_of(document, ok, ' '.join([command, *map(str, args)]))
 
     def with_caption(self, caption):
         return Driver(self.session, self.exe, caption, self.timeout_ms)
@@ -215,9 +227,7 @@ class Holder:
         """Lets go of the clipboard; the holder's result document."""
         self.end()
         _, document, ok = parse_output(self.launched.result(), 'hold-clipboard')
-        if not ok:
-            raise DriverFailed(f'dialog_driver hold-clipboard: {document.get("error")}')
-        return document
+        return document_of(document, ok, 'hold-clipboard')
 
 
 class Listening:
@@ -243,9 +253,7 @@ class Listening:
         except subprocess.TimeoutExpired:
             waits.end(self.process)
         _, document, ok = parse_output(self.launched.result(), self.command)
-        if not ok:
-            raise DriverFailed(f'dialog_driver {self.command}: {document.get("error")}')
-        return document
+        return document_of(document, ok, self.command)
 
 
 def xdotool(session, *args):
